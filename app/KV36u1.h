@@ -1,0 +1,90 @@
+// The main window: the send view, the received view under its column scale,
+// and the serial port it talks through.
+//
+// The window owns all of the program's state. While idle it holds the port
+// open for reading and polls it every 300 ms; every character typed goes out
+// at once as one byte, the port switching to writing for that one send and
+// back to reading. Every failure is shown in a message box and the window
+// carries on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "serial/CommApi.h"
+#include "toolkit/Published.h"
+#include "toolkit/TButton.h"
+#include "toolkit/TForm.h"
+#include "toolkit/TLabel.h"
+#include "toolkit/TMemo.h"
+#include "toolkit/TTimer.h"
+
+// Which way the port is open.
+enum : std::uint8_t { PortClosed = 1, PortOpenForWrite = 2, PortOpenForRead = 4 };
+
+class TKV36f1 : public toolkit::TForm {
+ public:
+  // The form talks to its port through comm, which must outlive it.
+  explicit TKV36f1(serial::CommApi& comm);
+  ~TKV36f1() override;
+
+  const char* ClassName() const override { return "TKV36f1"; }
+
+  // Controls, set by the stored form.
+  toolkit::TButton* buSendHello = nullptr;
+  toolkit::TButton* buSeeIfTheresData = nullptr;
+  toolkit::TButton* buQuit = nullptr;
+  toolkit::TLabel* laVersion = nullptr;
+  toolkit::TMemo* meRecd = nullptr;
+  toolkit::TTimer* Timer1 = nullptr;
+  toolkit::TLabel* laArtifact = nullptr;
+  toolkit::TLabel* laScale = nullptr;
+  toolkit::TMemo* meSend = nullptr;
+  toolkit::TLabel* laArtifact2 = nullptr;
+
+  // Handlers, bound by the stored form.
+  void FormCreate(toolkit::TObject* Sender);
+  void FormShow(toolkit::TObject* Sender);
+  void FormClose(toolkit::TObject* Sender, toolkit::TCloseAction& Action);
+  void meRecdClick(toolkit::TObject* Sender);
+  void meSendKeyPress(toolkit::TObject* Sender, char& Key);
+  void buQuitClick(toolkit::TObject* Sender);
+  void buSendHelloClick(toolkit::TObject* Sender);
+  void buSeeIfTheresDataClick(toolkit::TObject* Sender);
+  void Timer1Timer(toolkit::TObject* Sender);
+
+ protected:
+  void Publish(toolkit::Published& table) override;
+
+ private:
+  friend class TKV36f1Inspector;  // lets tests read the private state
+
+  // The port: opening, set-up and the close at exit.
+  std::uint8_t SetUpPort();
+  std::uint8_t OpenForRead();
+  std::uint8_t OpenForWrite();
+  void ClosePortAtExit();
+
+  // Sending.
+  void SendString(const std::string& text);
+  void WriteToPort(const std::string& text);
+  void TakeInWaitingData();
+
+  // The poll and the received view.
+  void CheckForData();
+  bool ReadIntoView(serial::DWORD* received);
+  void AddToView(const std::string& data);
+
+  serial::CommApi& Comm;
+
+  std::uint8_t PortState = PortClosed;
+  serial::HANDLE PortHandle = serial::INVALID_HANDLE_VALUE;
+  std::uint8_t OpenResult = 0;
+
+  std::uint8_t LeftMargin = 2;
+  std::string PendingLine = "  ";
+  std::uint16_t LineCount = 0;
+};
+
+// The program's one main window, once created.
+extern TKV36f1* KV36f1;

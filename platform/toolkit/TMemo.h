@@ -1,0 +1,41 @@
+// A multi-line text control.
+#pragma once
+
+#include "toolkit/TControl.h"
+#include "toolkit/TStrings.h"
+
+namespace toolkit {
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TMemo : public TControl {
+ public:
+  static constexpr const char* kClassName = "TMemo";
+  explicit TMemo(TForm* owner);
+
+  TStrings& Lines() { return lines_; }
+  const TStrings& Lines() const { return lines_; }
+
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
+
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle scrollBars);
+
+  // A memo that wraps breaks long lines at its width; one that does not
+  // scrolls sideways instead.
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool wordWrap);
+
+  TNotifyEvent OnClick;
+  // Fires for each character typed, before the memo inserts it. Text that
+  // arrives without a key press (paste, drop) does not fire it.
+  TKeyPressEvent OnKeyPress;
+
+ private:
+  TStrings lines_;
+  TScrollStyle scrollBars_ = TScrollStyle::ssNone;
+  bool wordWrap_ = true;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,72 @@
+#include "toolkit/qt/MemoEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "toolkit/Cp1252.h"
+#include "toolkit/TMemo.h"
+
+namespace toolkit {
+
+MemoEdit::MemoEdit(TMemo& memo) : memo_(memo) {
+  // Without this the document keeps every edit for undo, and a memo
+  // rewritten several times a second grows without bound.
+  setUndoRedoEnabled(false);
+  // Tab moves to the next control, as in a dialog, instead of typing.
+  setTabChangesFocus(true);
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (text.isEmpty() || focusKey || !memo_.OnKeyPress) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  const QList<uint> chars = text.toUcs4();
+  if (chars.size() == 1) {
+    std::optional<std::uint8_t> byte = UnicodeToCp1252(chars[0]);
+    if (!byte) {
+      QApplication::beep();
+      return;
+    }
+    char key = static_cast<char>(*byte);
+    memo_.OnKeyPress(&memo_, key);
+    if (key == static_cast<char>(*byte)) {
+      // Unchanged: the editor does what the key means (Enter breaks the
+      // line, Backspace deletes).
+      QPlainTextEdit::keyPressEvent(event);
+    } else if (key != 0) {
+      TypeCharacter(Cp1252ToUnicode(static_cast<std::uint8_t>(key)));
+    }
+    return;
+  }
+  // Several characters in one event (an input method's burst): each is a
+  // key press of its own.
+  for (uint ch : chars) {
+    std::optional<std::uint8_t> byte = UnicodeToCp1252(ch);
+    if (!byte) {
+      QApplication::beep();
+      continue;
+    }
+    char key = static_cast<char>(*byte);
+    memo_.OnKeyPress(&memo_, key);
+    if (key != 0) TypeCharacter(Cp1252ToUnicode(static_cast<std::uint8_t>(key)));
+  }
+}
+
+void MemoEdit::TypeCharacter(char32_t ch) {
+  if (ch == '\r' || ch == '\n') {
+    textCursor().insertBlock();
+  } else if (ch >= 0x20 && ch != 0x7F) {
+    textCursor().insertText(QString(QChar(static_cast<char16_t>(ch))));
+  }
+}
+
+void MemoEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && memo_.OnClick) memo_.OnClick(&memo_);
+}
+
+}  // namespace toolkit

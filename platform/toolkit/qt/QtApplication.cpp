@@ -1,0 +1,41 @@
+#include <QApplication>
+
+#include "toolkit/TApplication.h"
+#include "toolkit/qt/Text.h"
+
+namespace toolkit {
+
+TApplication* Application = nullptr;
+
+struct TApplication::Impl {
+  Impl(int& argc, char** argv) : app(argc, argv) {}
+  QApplication app;
+};
+
+TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  QApplication::setApplicationName(TextToQString(title));
+}
+
+void TApplication::Run() {
+  if (forms_.empty()) return;
+  forms_.front()->Show();
+  // The loop ends when the last window has closed, the main form being the
+  // only one that outlives a message box.
+  QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+}  // namespace toolkit

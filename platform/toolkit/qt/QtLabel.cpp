@@ -1,0 +1,36 @@
+#include <QLabel>
+
+#include "toolkit/TLabel.h"
+#include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/Text.h"
+
+namespace toolkit {
+namespace {
+
+QLabel& LabelOf(const TControl& control) { return static_cast<QLabel&>(*control.Impl().widget); }
+
+void FitIfAutoSized(TLabel& label) {
+  if (label.AutoSize()) LabelOf(label).adjustSize();
+}
+
+}  // namespace
+
+TLabel::TLabel(TForm* owner) : TControl(owner, std::make_unique<ControlImpl>(new QLabel)) {
+  LabelOf(*this).setFocusPolicy(Qt::NoFocus);
+  // A label shows its text as it is, never as markup.
+  LabelOf(*this).setTextFormat(Qt::PlainText);
+}
+
+std::string TLabel::Caption() const { return TextFromQString(LabelOf(*this).text()); }
+
+void TLabel::SetCaption(const std::string& caption) {
+  LabelOf(*this).setText(TextToQString(caption));
+  FitIfAutoSized(*this);
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  FitIfAutoSized(*this);
+}
+
+}  // namespace toolkit

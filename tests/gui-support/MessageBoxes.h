@@ -1,0 +1,37 @@
+// Watches for message boxes while it exists, as a user at the screen would:
+// it reads each box, answers it with OK after a delay, and notes how many
+// were on screen at once. It works inside the boxes' own nested loops, so
+// code under test runs exactly as it does for a user.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <string>
+#include <vector>
+
+class MessageBoxes : public QObject {
+ public:
+  // Each box is answered once it has been on screen for at least answerAfter.
+  explicit MessageBoxes(std::chrono::milliseconds answerAfter = std::chrono::milliseconds(0));
+  ~MessageBoxes() override;
+
+  // The texts of the boxes seen so far, in the order they appeared.
+  const std::vector<std::string>& Texts() const { return texts_; }
+  std::string Title(size_t index) const { return titles_.at(index); }
+  // The most boxes that were on screen at the same time.
+  int MostAtOnce() const { return mostAtOnce_; }
+  void Clear() { texts_.clear(); titles_.clear(); }
+
+ private:
+  void Look();
+
+  std::chrono::milliseconds answerAfter_;
+  QTimer timer_;
+  std::vector<std::string> texts_;
+  std::vector<std::string> titles_;
+  int mostAtOnce_ = 0;
+};
+
+// Runs the event loop for a while (timers fire, boxes are answered).
+void RunEventsFor(std::chrono::milliseconds duration);
