@@ -43,6 +43,8 @@ class TControl : public TComponent {
 
  protected:
   TControl(TForm* owner, std::unique_ptr<ControlImpl> impl);
+  // Runs after the font has changed, for controls whose size follows it.
+  virtual void FontChanged() {}
 
  private:
   std::unique_ptr<ControlImpl> impl_;

@@ -21,7 +21,12 @@ class TLabel : public TControl {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
 
+ protected:
+  void FontChanged() override;
+
  private:
+  void FitText();
+
   bool autoSize_ = true;
 };
 

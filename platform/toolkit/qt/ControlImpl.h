@@ -6,10 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "toolkit/qt/FormWindow.h"
+
 namespace toolkit {
 
 class TForm;
-class FormWindow;
 
 struct ControlImpl {
   explicit ControlImpl(QWidget* w) : widget(w) {}

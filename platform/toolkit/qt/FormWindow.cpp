@@ -22,6 +22,9 @@ void FormWindow::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   if (!shownOnce_) {
     shownOnce_ = true;
+    // Where the platform knows its frame before the first show, the client
+    // area can be sized to keep the stored outer size right away.
+    FitOuterSize();
     // OnShow runs once the window is on screen, so focus set there sticks.
     if (form_.OnShow) form_.OnShow(&form_);
   }

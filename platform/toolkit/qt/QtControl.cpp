@@ -31,6 +31,7 @@ void TControl::SetTabStop(bool tabStop) { impl_->widget->setFocusPolicy(tabStop 
 void TControl::SetFont(const TFont& font) {
   font_ = font;
   impl_->widget->setFont(ToQFont(font));
+  FontChanged();
 }
 
 void TControl::SetFocus() { impl_->widget->setFocus(Qt::OtherFocusReason); }

@@ -9,10 +9,6 @@ namespace {
 
 QLabel& LabelOf(const TControl& control) { return static_cast<QLabel&>(*control.Impl().widget); }
 
-void FitIfAutoSized(TLabel& label) {
-  if (label.AutoSize()) LabelOf(label).adjustSize();
-}
-
 }  // namespace
 
 TLabel::TLabel(TForm* owner) : TControl(owner, std::make_unique<ControlImpl>(new QLabel)) {
@@ -25,12 +21,22 @@ std::string TLabel::Caption() const { return TextFromQString(LabelOf(*this).text
 
 void TLabel::SetCaption(const std::string& caption) {
   LabelOf(*this).setText(TextToQString(caption));
-  FitIfAutoSized(*this);
+  FitText();
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
   autoSize_ = autoSize;
-  FitIfAutoSized(*this);
+  FitText();
+}
+
+}  // namespace toolkit
+
+namespace toolkit {
+
+void TLabel::FontChanged() { FitText(); }
+
+void TLabel::FitText() {
+  if (autoSize_) LabelOf(*this).adjustSize();
 }
 
 }  // namespace toolkit
