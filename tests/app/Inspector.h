@@ -1,0 +1,24 @@
+// Lets tests read the main window's private state and call its private
+// steps, as the window's own handlers do.
+#pragma once
+
+#include "KV36u1.h"
+
+class TKV36f1Inspector {
+ public:
+  explicit TKV36f1Inspector(TKV36f1& form) : form_(form) {}
+
+  std::uint8_t PortState() const { return form_.PortState; }
+  serial::HANDLE PortHandle() const { return form_.PortHandle; }
+  std::uint8_t OpenResult() const { return form_.OpenResult; }
+  const std::string& PendingLine() const { return form_.PendingLine; }
+  std::uint16_t LineCount() const { return form_.LineCount; }
+
+  std::uint8_t OpenForRead() { return form_.OpenForRead(); }
+  std::uint8_t OpenForWrite() { return form_.OpenForWrite(); }
+  void CheckForData() { form_.CheckForData(); }
+  void SendString(const std::string& text) { form_.SendString(text); }
+
+ private:
+  TKV36f1& form_;
+};

@@ -1,0 +1,103 @@
+#include "ScriptedComm.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace serial;
+
+int ScriptedComm::CountOf(const std::string& call) const {
+  return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
+}
+
+void ScriptedComm::Fail(const std::string& call, int nth) { pending_[call].push_back(nth); }
+
+bool ScriptedComm::Record(const std::string& call) {
+  calls_.push_back(call);
+  if (always_.count(call)) return true;
+  bool fail = false;
+  auto it = pending_.find(call);
+  if (it != pending_.end()) {
+    for (int& left : it->second) {
+      if (--left == 0) fail = true;
+    }
+    std::erase_if(it->second, [](int left) { return left <= 0; });
+  }
+  return fail;
+}
+
+HANDLE ScriptedComm::CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                                 DWORD, HANDLE) {
+  const bool reading = access == GENERIC_READ;
+  if (Record(reading ? "CreateFileA(read)" : "CreateFileA(write)")) return INVALID_HANDLE_VALUE;
+  // Only one handle to the port at a time, and only the named port.
+  if (heldElsewhere || !open_.empty() || std::strcmp(name, "COM1") != 0 || share != 0 ||
+      disposition != OPEN_EXISTING || (access != GENERIC_READ && access != GENERIC_WRITE)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  auto h = reinterpret_cast<HANDLE>(nextHandle_++);
+  open_.insert(h);
+  reading_[h] = reading;
+  return h;
+}
+
+BOOL ScriptedComm::SetupComm(HANDLE h, DWORD in, DWORD out) {
+  if (Record("SetupComm") || !IsOpen(h) || in == 0 || out == 0) return FALSE;
+  return TRUE;
+}
+
+BOOL ScriptedComm::GetCommState(HANDLE h, LPDCB dcb) {
+  if (Record("GetCommState") || !IsOpen(h)) return FALSE;
+  *dcb = line_;
+  dcb->DCBlength = sizeof(DCB);
+  return TRUE;
+}
+
+BOOL ScriptedComm::BuildCommDCBA(LPCSTR def, LPDCB dcb) {
+  if (Record("BuildCommDCBA")) return FALSE;
+  if (std::strcmp(def, "baud=9600 parity=n data=8 stop=1") != 0) return FALSE;
+  dcb->BaudRate = 9600;
+  dcb->Parity = NOPARITY;
+  dcb->ByteSize = 8;
+  dcb->StopBits = ONESTOPBIT;
+  return TRUE;
+}
+
+BOOL ScriptedComm::SetCommState(HANDLE h, LPDCB dcb) {
+  if (Record("SetCommState") || !IsOpen(h)) return FALSE;
+  line_ = *dcb;
+  return TRUE;
+}
+
+BOOL ScriptedComm::SetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS t) {
+  if (Record("SetCommTimeouts") || !IsOpen(h)) return FALSE;
+  timeouts_[h] = *t;
+  return TRUE;
+}
+
+BOOL ScriptedComm::ReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED) {
+  *got = 0;
+  if (Record("ReadFile") || !IsOpen(h) || !reading_[h]) return FALSE;
+  DWORD n = std::min<DWORD>(size, static_cast<DWORD>(incoming_.size()));
+  std::memcpy(buffer, incoming_.data(), n);
+  incoming_.erase(0, n);
+  *got = n;
+  return TRUE;
+}
+
+BOOL ScriptedComm::WriteFile(HANDLE h, LPCVOID buffer, DWORD size, LPDWORD sent, LPOVERLAPPED) {
+  *sent = 0;
+  if (Record("WriteFile") || !IsOpen(h) || reading_[h]) return FALSE;
+  DWORD n = writeLimit < 0 ? size : std::min<DWORD>(size, static_cast<DWORD>(writeLimit));
+  written_.append(static_cast<const char*>(buffer), n);
+  *sent = n;
+  return TRUE;
+}
+
+BOOL ScriptedComm::CloseHandle(HANDLE h) {
+  Record("CloseHandle");
+  if (!IsOpen(h)) return FALSE;
+  // A real port's driver discards its unread input when the port closes.
+  if (reading_[h]) incoming_.clear();
+  open_.erase(h);
+  return TRUE;
+}

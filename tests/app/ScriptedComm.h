@@ -1,0 +1,81 @@
+// A serial port that behaves as a real one does and can be told to fail.
+//
+// It records every call, fails the call a test names, holds bytes "on the
+// wire" for reads, and, like a real port's driver, throws away what it has
+// received but not yet handed on when the reading handle is closed.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "serial/CommApi.h"
+
+class ScriptedComm : public serial::CommApi {
+ public:
+  // Call names as recorded: "CreateFileA(read)", "CreateFileA(write)",
+  // "SetupComm", "GetCommState", "BuildCommDCBA", "SetCommState",
+  // "SetCommTimeouts", "ReadFile", "WriteFile", "CloseHandle".
+  const std::vector<std::string>& Calls() const { return calls_; }
+  int CountOf(const std::string& call) const;
+  void ClearCalls() { calls_.clear(); }
+
+  // Fails the nth call (1 = the next one) of that name from now on.
+  void Fail(const std::string& call, int nth = 1);
+  // Fails every call of that name until told otherwise.
+  void FailAlways(const std::string& call) { always_.insert(call); }
+  void StopFailing() {
+    always_.clear();
+    pending_.clear();
+  }
+
+  // Another program holds the port: every open fails.
+  bool heldElsewhere = false;
+  // A write hands on only this many bytes (and still says it succeeded).
+  int writeLimit = -1;
+
+  // Bytes the device has sent that the port has not yet handed on.
+  void Arrive(const std::string& bytes) { incoming_ += bytes; }
+  std::string Unread() const { return incoming_; }
+  // Everything written to the port, in order.
+  const std::string& Written() const { return written_; }
+
+  // Handles open now.
+  const std::set<serial::HANDLE>& OpenHandles() const { return open_; }
+  // The timeouts last set on a handle.
+  serial::COMMTIMEOUTS TimeoutsOf(serial::HANDLE h) const { return timeouts_.at(h); }
+  // The DCB last put on the line.
+  const serial::DCB& LineSettings() const { return line_; }
+
+  serial::HANDLE CreateFileA(serial::LPCSTR name, serial::DWORD access, serial::DWORD share,
+                             serial::LPSECURITY_ATTRIBUTES security, serial::DWORD disposition,
+                             serial::DWORD flags, serial::HANDLE templateFile) override;
+  serial::BOOL SetupComm(serial::HANDLE h, serial::DWORD in, serial::DWORD out) override;
+  serial::BOOL GetCommState(serial::HANDLE h, serial::LPDCB dcb) override;
+  serial::BOOL BuildCommDCBA(serial::LPCSTR def, serial::LPDCB dcb) override;
+  serial::BOOL SetCommState(serial::HANDLE h, serial::LPDCB dcb) override;
+  serial::BOOL SetCommTimeouts(serial::HANDLE h, serial::LPCOMMTIMEOUTS t) override;
+  serial::BOOL ReadFile(serial::HANDLE h, serial::LPVOID buffer, serial::DWORD size, serial::LPDWORD got,
+                        serial::LPOVERLAPPED overlapped) override;
+  serial::BOOL WriteFile(serial::HANDLE h, serial::LPCVOID buffer, serial::DWORD size, serial::LPDWORD sent,
+                         serial::LPOVERLAPPED overlapped) override;
+  serial::BOOL CloseHandle(serial::HANDLE h) override;
+
+ private:
+  // Records the call and says whether the script fails it.
+  bool Record(const std::string& call);
+  bool IsOpen(serial::HANDLE h) const { return open_.count(h) != 0; }
+
+  std::vector<std::string> calls_;
+  std::map<std::string, std::vector<int>> pending_;  // calls left before each scripted failure
+  std::set<std::string> always_;
+  std::set<serial::HANDLE> open_;
+  std::map<serial::HANDLE, bool> reading_;
+  std::map<serial::HANDLE, serial::COMMTIMEOUTS> timeouts_;
+  std::uintptr_t nextHandle_ = 100;
+  std::string incoming_;
+  std::string written_;
+  serial::DCB line_{};
+};

@@ -1,0 +1,135 @@
+// Opening the port at start-up: the boxes the user sees and the state left
+// behind, for every way the open and its set-up can fail; the open for
+// writing on a held port; the release of the port when the window closes.
+#include <QTest>
+#include <QWindow>
+
+#include "WindowFixture.h"
+#include "toolkit/qt/ControlImpl.h"
+
+namespace {
+
+const std::string kCreateFailed =
+    "Could not open port during form create... This can arise if another app is using the port.";
+
+const std::vector<std::string> kSetUpSteps = {"SetupComm", "GetCommState", "BuildCommDCBA", "SetCommState",
+                                              "SetCommTimeouts"};
+
+struct StartCase {
+  const char* what;
+  std::function<void(ScriptedComm&)> script;
+  std::vector<std::string> boxes;
+  int result;
+};
+
+std::vector<StartCase> StartCases() {
+  std::vector<StartCase> cases = {
+      {"port opens", [](ScriptedComm&) {}, {}, 0},
+      {"port held by another program", [](ScriptedComm& c) { c.heldElsewhere = true; }, {kCreateFailed}, 1},
+      {"port missing", [](ScriptedComm& c) { c.Fail("CreateFileA(read)"); }, {kCreateFailed}, 1},
+  };
+  for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
+    const std::string step = kSetUpSteps[i];
+    const int code = static_cast<int>(i) + 1;
+    cases.push_back({"set-up step fails",
+                     [step](ScriptedComm& c) { c.Fail(step); },
+                     {"Failed to setup serial port, error:" + std::to_string(code), kCreateFailed},
+                     code});
+  }
+  return cases;
+}
+
+TEST_F(WindowTest, StartUpReportsEachFailedOpenAndCarriesOn) {
+  for (const StartCase& c : StartCases()) {
+    SCOPED_TRACE(std::string(c.what) + ", result " + std::to_string(c.result));
+    comm = ScriptedComm();
+    c.script(comm);
+    boxes.Clear();
+    Create();
+
+    EXPECT_EQ(boxes.Texts(), c.boxes);
+    EXPECT_EQ(inspect->OpenResult(), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+      EXPECT_EQ(comm.OpenHandles().size(), 1u);
+      EXPECT_EQ(comm.OpenHandles().count(inspect->PortHandle()), 1u);
+    } else {
+      EXPECT_EQ(inspect->PortState(), PortClosed);
+      EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed open must leave the port free";
+    }
+    if (c.result > 1) {
+      // The failed step is the last one run; the port is closed right after.
+      ASSERT_GE(comm.Calls().size(), 2u);
+      EXPECT_EQ(comm.Calls()[comm.Calls().size() - 2], kSetUpSteps[c.result - 1]);
+      EXPECT_EQ(comm.Calls().back(), "CloseHandle");
+    }
+    // The window is there whatever happened to the port.
+    EXPECT_EQ(form->Caption(), "KV36, version: 2 Apr 10");
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, StartUpSetsTheLineAndItsTimeLimits) {
+  Create();
+  EXPECT_EQ(comm.Calls(), (std::vector<std::string>{"CreateFileA(read)", "SetupComm", "GetCommState",
+                                                    "BuildCommDCBA", "SetCommState", "SetCommTimeouts"}));
+  EXPECT_EQ(comm.LineSettings().BaudRate, 9600u);
+  EXPECT_EQ(comm.LineSettings().ByteSize, 8);
+  EXPECT_EQ(comm.LineSettings().Parity, serial::NOPARITY);
+  EXPECT_EQ(comm.LineSettings().StopBits, serial::ONESTOPBIT);
+  serial::COMMTIMEOUTS t = comm.TimeoutsOf(inspect->PortHandle());
+  EXPECT_EQ(t.ReadIntervalTimeout, 0u);
+  EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
+  EXPECT_EQ(t.ReadTotalTimeoutConstant, 200u);
+  EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 0u);
+  EXPECT_EQ(t.WriteTotalTimeoutConstant, 1000u);
+}
+
+TEST_F(WindowTest, OpenForWriteOnAHeldPortSaysSoAndLeavesTheStateAlone) {
+  struct Case {
+    const char* what;
+    bool heldAtStart;
+    std::uint8_t stateBefore;
+  };
+  for (const Case& c : {Case{"held by another program", true, PortClosed},
+                        Case{"held by our own reading handle", false, PortOpenForRead}}) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    comm.heldElsewhere = c.heldAtStart;
+    Create();
+    ASSERT_EQ(inspect->PortState(), c.stateBefore);
+    boxes.Clear();
+    EXPECT_EQ(inspect->OpenForWrite(), 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Unable to open for write COM1"});
+    EXPECT_EQ(inspect->PortState(), c.stateBefore);
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, ClosingTheWindowReleasesAnOpenPortOnly) {
+  struct Case {
+    const char* how;
+    bool portOpens;
+  };
+  for (const Case& c : {Case{"Quit", true}, Case{"close box", true}, Case{"Quit", false}, Case{"close box", false}}) {
+    SCOPED_TRACE(std::string(c.how) + (c.portOpens ? ", port open" : ", port closed"));
+    comm = ScriptedComm();
+    comm.heldElsewhere = !c.portOpens;
+    Create();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
+    comm.ClearCalls();
+    if (std::string(c.how) == "Quit") {
+      form->buQuit->Click();
+    } else {
+      form->Impl().window->windowHandle()->close();
+    }
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(comm.CountOf("CloseHandle"), c.portOpens ? 1 : 0);
+    EXPECT_TRUE(comm.OpenHandles().empty());
+    EXPECT_EQ(inspect->PortState(), PortClosed);
+    form.reset();
+  }
+}
+
+}  // namespace
