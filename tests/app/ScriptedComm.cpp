@@ -87,6 +87,7 @@ BOOL ScriptedComm::ReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LP
 BOOL ScriptedComm::WriteFile(HANDLE h, LPCVOID buffer, DWORD size, LPDWORD sent, LPOVERLAPPED) {
   *sent = 0;
   if (Record("WriteFile") || !IsOpen(h) || reading_[h]) return FALSE;
+  if (onWrite) onWrite();
   DWORD n = writeLimit < 0 ? size : std::min<DWORD>(size, static_cast<DWORD>(writeLimit));
   written_.append(static_cast<const char*>(buffer), n);
   *sent = n;

@@ -5,7 +5,7 @@
 // received but not yet handed on when the reading handle is closed.
 #pragma once
 
-#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +35,8 @@ class ScriptedComm : public serial::CommApi {
   bool heldElsewhere = false;
   // A write hands on only this many bytes (and still says it succeeded).
   int writeLimit = -1;
+  // Runs inside every WriteFile, before the bytes are taken.
+  std::function<void()> onWrite;
 
   // Bytes the device has sent that the port has not yet handed on.
   void Arrive(const std::string& bytes) { incoming_ += bytes; }

@@ -22,6 +22,8 @@ class MessageBoxes : public QObject {
   // The most boxes that were on screen at the same time.
   int MostAtOnce() const { return mostAtOnce_; }
   void Clear() { texts_.clear(); titles_.clear(); }
+  // From now on, boxes are answered only after this long on screen.
+  void AnswerAfter(std::chrono::milliseconds delay) { answerAfter_ = delay; }
 
  private:
   void Look();

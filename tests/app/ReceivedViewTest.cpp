@@ -1,0 +1,198 @@
+// The poll: how received bytes are laid out in the view, the clear when the
+// view is full, the failures, and that boxes never pile up.
+#include <QTimer>
+#include <random>
+
+#include "WindowFixture.h"
+#include "toolkit/Dialogs.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kBanner = "https://kv36.example/";
+const std::string kMargin = "  ";
+
+std::string Columns(char first, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>(first + i % 26);
+  return s;
+}
+
+struct LayoutCase {
+  const char* what;
+  std::vector<std::string> polls;       // what arrives before each poll
+  std::vector<std::string> viewAfter;   // the view's lines after the banner
+  std::string pending;
+};
+
+const std::string k32 = Columns('a', 32);
+const std::string k100 = Columns('A', 100);
+
+const LayoutCase kLayouts[] = {
+    {"first poll, nothing received", {""}, {kMargin}, kMargin},
+    {"a line of exactly 34 stays pending", {k32}, {kMargin + k32}, kMargin + k32},
+    {"the 35th character completes it", {k32, "z"}, {kMargin + k32, kMargin + "z"}, kMargin + "z"},
+    {"100 characters in one poll",
+     {k100},
+     {kMargin + k100.substr(0, 32), kMargin + k100.substr(32, 32), kMargin + k100.substr(64, 32),
+      kMargin + k100.substr(96)},
+     kMargin + k100.substr(96)},
+    {"a poll of nothing leaves the last line as it was", {"abc", "", ""}, {kMargin + "abc"}, kMargin + "abc"},
+    {"line breaks and zero bytes are columns like any other",
+     {std::string("a\r\nb\0c", 6)},
+     {kMargin + std::string("a\r\nb\0c", 6)},
+     kMargin + std::string("a\r\nb\0c", 6)},
+};
+
+TEST_F(WindowTest, ReceivedBytesAreLaidOutInLinesOf32UnderTheMargin) {
+  for (const LayoutCase& c : kLayouts) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    for (const std::string& chunk : c.polls) {
+      comm.Arrive(chunk);
+      inspect->CheckForData();
+    }
+    std::vector<std::string> expected = {kBanner};
+    expected.insert(expected.end(), c.viewAfter.begin(), c.viewAfter.end());
+    EXPECT_EQ(ViewLines(), expected);
+    EXPECT_EQ(inspect->PendingLine(), c.pending);
+    EXPECT_EQ(inspect->LineCount(), expected.size());
+    EXPECT_TRUE(boxes.Texts().empty());
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    comm = ScriptedComm();
+    Create();
+    std::mt19937 random(seed);
+    std::string sent;
+    for (int poll = 0; poll < 200; ++poll) {
+      std::string chunk(std::uniform_int_distribution<size_t>(0, 300)(random), '\0');
+      for (char& ch : chunk) ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      sent += chunk;
+      comm.Arrive(chunk);
+      inspect->CheckForData();
+    }
+    // Anything beyond one poll's 256 bytes waits for the next poll.
+    while (!comm.Unread().empty()) inspect->CheckForData();
+
+    std::vector<std::string> lines = ViewLines();
+    ASSERT_EQ(lines.size(), inspect->LineCount());
+    ASSERT_EQ(lines.front(), kBanner);
+    std::string shown;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].substr(0, 2), kMargin);
+      ASSERT_LE(lines[i].size(), 34u);
+      if (i + 1 < lines.size()) {
+        ASSERT_EQ(lines[i].size(), 34u) << "line " << i;
+      }
+      shown += lines[i].substr(2);
+    }
+    EXPECT_EQ(shown, sent);
+    EXPECT_EQ(lines.back(), inspect->PendingLine());
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, AFullViewIsClearedAndThePendingLineComesBack) {
+  Create();
+  // The banner and 64999 completed lines pass the limit of 65000; "tail"
+  // completes the last of them and stays pending.
+  std::string data;
+  for (int i = 0; i < 64999; ++i) data += Columns('a', 32);
+  data += "tail";
+  comm.Arrive(data);
+  while (!comm.Unread().empty()) {
+    std::uint16_t before = inspect->LineCount();
+    inspect->CheckForData();
+    // The count only grows until the clear; it never wraps.
+    if (inspect->LineCount() != 1) {
+      ASSERT_GT(inspect->LineCount(), before);
+    }
+  }
+  EXPECT_EQ(inspect->LineCount(), 1);
+  EXPECT_EQ(ViewLines(), std::vector<std::string>{"Memo cleared by program... too full"});
+  EXPECT_EQ(inspect->PendingLine(), "  tail");
+
+  // The next poll puts the pending line, as it was, in place of the notice.
+  inspect->CheckForData();
+  EXPECT_EQ(ViewLines(), std::vector<std::string>{"  tail"});
+  EXPECT_EQ(inspect->LineCount(), 1);
+  comm.Arrive("!");
+  inspect->CheckForData();
+  EXPECT_EQ(ViewLines(), std::vector<std::string>{"  tail!"});
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(WindowTest, APollThatCannotReadSaysSoAndChangesNothing) {
+  struct Case {
+    const char* what;
+    bool portHeldAtStart;
+    bool readFails;
+    std::string box;
+    int readsTried;
+  };
+  for (const Case& c : {Case{"port closed", true, false, "Could not read", 0},
+                        Case{"read fails", false, true, "Problem with ReadFile call", 1}}) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    comm.heldElsewhere = c.portHeldAtStart;
+    Create();
+    comm.Arrive("abc");
+    inspect->CheckForData();  // "abc" is now pending
+    comm.Arrive("def");
+    if (c.readFails) comm.Fail("ReadFile");
+    std::vector<std::string> viewBefore = ViewLines();
+    std::string pendingBefore = inspect->PendingLine();
+    boxes.Clear();
+    comm.ClearCalls();
+
+    inspect->CheckForData();
+
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(comm.CountOf("ReadFile"), c.readsTried);
+    EXPECT_EQ(ViewLines(), viewBefore);
+    EXPECT_EQ(inspect->PendingLine(), pendingBefore);
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, TicksWhileABoxIsUpNeverPileBoxesOnIt) {
+  comm.heldElsewhere = true;
+  Create();
+  MessageBoxes& slowUser = boxes;
+  slowUser.AnswerAfter(1000ms);  // a user who reads each box for a second
+  slowUser.Clear();
+  form->Timer1->SetEnabled(true);
+  RunEventsFor(3000ms);
+  form->Timer1->SetEnabled(false);
+  RunEventsFor(1200ms);  // let the last box be answered
+
+  EXPECT_EQ(slowUser.MostAtOnce(), 1);
+  ASSERT_GE(slowUser.Texts().size(), 2u) << "polling must resume once a box is dismissed";
+  for (const std::string& text : slowUser.Texts()) EXPECT_EQ(text, "Could not read");
+}
+
+TEST_F(WindowTest, ABoxFromElsewhereHoldsThePollBack) {
+  Create();
+  MessageBoxes& slowUser = boxes;
+  slowUser.AnswerAfter(1000ms);
+  form->Timer1->SetEnabled(true);
+  comm.ClearCalls();
+  int readsWhileBoxUp = -1;
+  QTimer::singleShot(0, [] { toolkit::ShowMessage("a message from elsewhere"); });
+  QTimer::singleShot(900ms, [&] { readsWhileBoxUp = comm.CountOf("ReadFile"); });
+  RunEventsFor(2000ms);
+  form->Timer1->SetEnabled(false);
+
+  ASSERT_EQ(slowUser.Texts().size(), 1u);
+  EXPECT_EQ(readsWhileBoxUp, 0);
+  EXPECT_GT(comm.CountOf("ReadFile"), 0) << "polling must resume after the box";
+}
+
+}  // namespace

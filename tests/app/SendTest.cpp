@@ -1,0 +1,204 @@
+// Sending: the switch from reading to writing and back, every way it can
+// fail, what was received just before a keystroke, and real key presses.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "toolkit/qt/ControlImpl.h"
+
+namespace {
+
+const std::string kNoWrite = "Could not open port during attempt to write";
+const std::string kNoReopen = "Was not able to re-open for read after a write";
+
+const std::vector<std::string> kSetUpSteps = {"SetupComm", "GetCommState", "BuildCommDCBA", "SetCommState",
+                                              "SetCommTimeouts"};
+
+std::string SetUpFailed(int code) { return "Failed to setup serial port, error:" + std::to_string(code); }
+
+struct SendCase {
+  std::string what;
+  std::function<void(ScriptedComm&)> script;
+  std::vector<std::string> boxes;
+  std::uint8_t stateAfter;
+  bool reopenTried;
+  std::string written;
+};
+
+std::vector<SendCase> SendCases() {
+  std::vector<SendCase> cases = {
+      {"all goes well", [](ScriptedComm&) {}, {}, PortOpenForRead, true, "a"},
+      {"port cannot be opened for writing",
+       [](ScriptedComm& c) { c.Fail("CreateFileA(write)"); },
+       {"Unable to open for write COM1", kNoWrite},
+       PortClosed,
+       false,
+       ""},
+      {"write fails", [](ScriptedComm& c) { c.Fail("WriteFile"); }, {"Unable to send"}, PortOpenForRead, true, ""},
+      {"write gets nothing out in time", [](ScriptedComm& c) { c.writeLimit = 0; }, {"Unable to send"},
+       PortOpenForRead, true, ""},
+      {"port cannot be opened for reading again",
+       [](ScriptedComm& c) { c.Fail("CreateFileA(read)"); },
+       {kNoReopen},
+       PortClosed,
+       true,
+       "a"},
+  };
+  for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
+    const std::string step = kSetUpSteps[i];
+    const int code = static_cast<int>(i) + 1;
+    // Taking in what has arrived sets the time limits once before the
+    // writing port's set-up does.
+    const int writeSetUp = step == "SetCommTimeouts" ? 2 : 1;
+    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp); },
+                     {SetUpFailed(code), kNoWrite}, PortClosed, false, ""});
+    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp + 1); },
+                     {SetUpFailed(code), kNoReopen}, PortClosed, true, "a"});
+  }
+  return cases;
+}
+
+TEST_F(WindowTest, EachFailureOfASendIsShownInOrderAndLeavesAKnownState) {
+  for (const SendCase& c : SendCases()) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    ASSERT_EQ(inspect->PortState(), PortOpenForRead);
+    serial::HANDLE before = inspect->PortHandle();
+    boxes.Clear();
+    comm.ClearCalls();
+    c.script(comm);
+
+    inspect->SendString("a");
+
+    EXPECT_EQ(boxes.Texts(), c.boxes);
+    EXPECT_EQ(inspect->PortState(), c.stateAfter);
+    EXPECT_EQ(comm.Written(), c.written);
+    EXPECT_EQ(comm.CountOf("CreateFileA(read)"), c.reopenTried ? 1 : 0);
+    if (c.stateAfter == PortOpenForRead) {
+      EXPECT_EQ(comm.OpenHandles(), std::set<serial::HANDLE>{inspect->PortHandle()});
+      EXPECT_NE(inspect->PortHandle(), before);
+      EXPECT_EQ(comm.TimeoutsOf(inspect->PortHandle()).ReadTotalTimeoutConstant, 200u);
+    } else {
+      EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed send must leave the port free";
+    }
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, TheNextKeystrokeAfterAFailedSendTriesItAllAgain) {
+  Create();
+  comm.Fail("CreateFileA(write)");
+  inspect->SendString("a");
+  ASSERT_EQ(inspect->PortState(), PortClosed);
+  boxes.Clear();
+  comm.ClearCalls();
+
+  inspect->SendString("b");
+
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_EQ(comm.Written(), "b");
+  EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+  // Nothing left open from the failed attempt.
+  EXPECT_EQ(comm.OpenHandles().size(), 1u);
+  EXPECT_EQ(comm.Calls().front(), "CreateFileA(write)");
+}
+
+TEST_F(WindowTest, WhatArrivedBeforeAKeystrokeIsShownNotLost) {
+  // The port discards unread input when it closes, as a real driver does.
+  for (size_t size : {size_t{5}, size_t{256}, size_t{600}}) {
+    SCOPED_TRACE(size);
+    comm = ScriptedComm();
+    Create();
+    std::string echo(size, 'e');
+    comm.Arrive(echo);
+    comm.ClearCalls();
+
+    inspect->SendString("x");
+
+    EXPECT_EQ(comm.Written(), "x");
+    std::string shown;
+    std::vector<std::string> lines = ViewLines();
+    for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
+    EXPECT_EQ(shown, echo);
+    EXPECT_EQ(inspect->LineCount(), lines.size());
+    // The reads that empty the port are told not to wait.
+    ASSERT_GE(comm.Calls().size(), 2u);
+    EXPECT_EQ(comm.Calls()[0], "SetCommTimeouts");
+    EXPECT_EQ(comm.Calls()[1], "ReadFile");
+    EXPECT_TRUE(boxes.Texts().empty());
+    form.reset();
+  }
+}
+
+TEST_F(WindowTest, HelloGoesOutAsFiveBytesInOneWrite) {
+  Create();
+  comm.ClearCalls();
+  form->buSendHelloClick(nullptr);
+  EXPECT_EQ(comm.Written(), "Hello");
+  EXPECT_EQ(comm.CountOf("WriteFile"), 1);
+}
+
+// Typing into the send view with real key events.
+class TypingTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Create();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Impl().window));
+    edit = static_cast<QPlainTextEdit*>(form->meSend->Impl().widget.data());
+    edit->clear();
+    comm.ClearCalls();
+  }
+  QPlainTextEdit* edit = nullptr;
+};
+
+TEST_F(TypingTest, EachKeyGoesOutAsOneByteBeforeTheViewShowsIt) {
+  std::vector<std::string> textAtWrite;
+  comm.onWrite = [&] { textAtWrite.push_back(edit->toPlainText().toStdString()); };
+  QTest::keyClicks(edit, "ab");
+  EXPECT_EQ(comm.Written(), "ab");
+  EXPECT_EQ(comm.CountOf("WriteFile"), 2) << "one write per key, nothing gathered";
+  EXPECT_EQ(textAtWrite, (std::vector<std::string>{"", "a"}));
+  EXPECT_EQ(edit->toPlainText(), "ab");
+}
+
+TEST_F(TypingTest, ControlKeysGoOutAsTheyAre) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::string byte;
+  };
+  for (const Case& c : {Case{Qt::Key_Return, Qt::NoModifier, "\r"}, Case{Qt::Key_Backspace, Qt::NoModifier, "\b"},
+                        Case{Qt::Key_Escape, Qt::NoModifier, "\x1b"}, Case{Qt::Key_G, Qt::ControlModifier, "\x07"}}) {
+    SCOPED_TRACE(c.byte[0]);
+    comm = ScriptedComm();
+    form.reset();
+    SetUp();
+    QTest::keyClick(edit, c.key, c.modifiers);
+    EXPECT_EQ(comm.Written(), c.byte);
+  }
+}
+
+TEST_F(TypingTest, ACharacterWithoutAByteIsNeitherSentNorShown) {
+  QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
+  QApplication::sendEvent(edit, &euro);
+  EXPECT_EQ(comm.Written(), "\x80");
+  QKeyEvent han(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x4E2D)));
+  QApplication::sendEvent(edit, &han);
+  EXPECT_EQ(comm.Written(), "\x80");
+  EXPECT_EQ(edit->toPlainText(), QString(QChar(0x20AC)));
+}
+
+TEST_F(TypingTest, PastedTextSendsNothing) {
+  QApplication::clipboard()->setText("pasted");
+  edit->paste();
+  EXPECT_EQ(edit->toPlainText(), "pasted");
+  EXPECT_EQ(comm.Written(), "");
+  EXPECT_EQ(comm.CountOf("WriteFile"), 0);
+}
+
+}  // namespace
