@@ -1,0 +1,175 @@
+// The main window on a real serial layer, with a pseudo-terminal as the
+// port and the test at its far end as the device.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "Inspector.h"
+#include "MessageBoxes.h"
+#include "serial/posix/PosixCommApi.h"
+#include "support/Pty.h"
+#include "toolkit/qt/ControlImpl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kCreateFailed =
+    "Could not open port during form create... This can arise if another app is using the port.";
+
+// Holds the port as another program would: an open descriptor with the
+// exclusive lock taken.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + path);
+  }
+  ~HeldElsewhere() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+class PtyWindowTest : public ::testing::Test {
+ protected:
+  void Create() {
+    form = toolkit::CreateForm<TKV36f1>(comm);
+    form->Timer1->SetEnabled(false);
+    inspect = std::make_unique<TKV36f1Inspector>(*form);
+  }
+  void ShowForTyping() {
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Impl().window));
+    edit = static_cast<QPlainTextEdit*>(form->meSend->Impl().widget.data());
+    edit->clear();
+  }
+
+  kv36::test::Pty pty;
+  serial::PosixCommApi comm;
+  MessageBoxes boxes;
+  std::unique_ptr<TKV36f1> form;
+  std::unique_ptr<TKV36f1Inspector> inspect;
+  QPlainTextEdit* edit = nullptr;
+};
+
+TEST_F(PtyWindowTest, StartUpOpensThePortRaw9600EightNoneOne) {
+  Create();
+  EXPECT_TRUE(boxes.Texts().empty());
+  ASSERT_EQ(inspect->PortState(), PortOpenForRead);
+  termios line = pty.slaveSettings();
+  EXPECT_EQ(cfgetispeed(&line), B9600);
+  EXPECT_EQ(cfgetospeed(&line), B9600);
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS | HUPCL), 0u);
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+  EXPECT_EQ(line.c_oflag & OPOST, 0u);
+}
+
+TEST_F(PtyWindowTest, APortThatCannotBeHadShowsOneBoxAndTheWindowCarriesOn) {
+  struct Case {
+    const char* what;
+    bool hold;
+    bool missing;
+  };
+  for (const Case& c : {Case{"held by another program", true, false}, Case{"no such device", false, true}}) {
+    SCOPED_TRACE(c.what);
+    std::optional<HeldElsewhere> holder;
+    if (c.hold) holder.emplace(pty.slavePath());
+    if (c.missing) setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
+    boxes.Clear();
+    Create();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kCreateFailed});
+    EXPECT_EQ(inspect->PortState(), PortClosed);
+    form.reset();
+    setenv("KV36_COM1", pty.slavePath().c_str(), 1);
+  }
+}
+
+TEST_F(PtyWindowTest, WhatTheDeviceSendsShowsAtTheNextPoll) {
+  Create();
+  pty.writeMaster(std::string("hi\r\n\0!", 6));
+  inspect->CheckForData();
+  EXPECT_EQ(inspect->PendingLine(), std::string("  hi\r\n\0!", 8));
+  EXPECT_EQ(form->meRecd->Lines()[1], inspect->PendingLine());
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(PtyWindowTest, AKeyGoesOutAsItsOneByteAndThePortIsBackToReading) {
+  Create();
+  ShowForTyping();
+  for (auto [key, byte] : {std::pair{Qt::Key_A, std::string("a")}, std::pair{Qt::Key_Return, std::string("\r")}}) {
+    serial::HANDLE before = inspect->PortHandle();
+    QTest::keyClick(edit, key);
+    EXPECT_EQ(pty.readMaster(2, 300ms), byte) << "exactly one byte";
+    EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+    EXPECT_NE(inspect->PortHandle(), before);
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(PtyWindowTest, AQuickRunOfKeysArrivesWholeAndInOrder) {
+  Create();
+  ShowForTyping();
+  const std::string text = "The quick brown fox jumps over the lazy dog 0123456789";
+  QTest::keyClicks(edit, QString::fromStdString(text));
+  EXPECT_EQ(pty.readMaster(text.size(), 3s), text);
+  EXPECT_EQ(edit->toPlainText().toStdString(), text);
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(PtyWindowTest, BytesReceivedJustBeforeAKeystrokeAreNotLost) {
+  Create();
+  ShowForTyping();
+  std::string received;
+  for (char key : std::string("abcdefgh")) {
+    std::string echo = std::string("echo ") + key + ";";
+    pty.writeMaster(echo);
+    received += echo;
+    QTest::keyClick(edit, key);  // no poll in between
+    ASSERT_EQ(pty.readMaster(1, 300ms), std::string(1, key));
+  }
+  inspect->CheckForData();
+  std::string shown;
+  for (int i = 1; i < form->meRecd->Lines().Count(); ++i) shown += form->meRecd->Lines()[i].substr(2);
+  EXPECT_EQ(shown, received);
+}
+
+TEST_F(PtyWindowTest, AFailedSendIsReportedAndTheNextKeystrokeRecovers) {
+  Create();
+  ShowForTyping();
+  // The adapter is unplugged: the port is gone when the send opens it.
+  setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
+  QTest::keyClick(edit, Qt::Key_A);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Unable to open for write COM1",
+                                                     "Could not open port during attempt to write"}));
+  EXPECT_EQ(inspect->PortState(), PortClosed);
+  // Plugged in again: the next keystroke goes through.
+  setenv("KV36_COM1", pty.slavePath().c_str(), 1);
+  boxes.Clear();
+  QTest::keyClick(edit, Qt::Key_B);
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_EQ(pty.readMaster(2, 300ms), "b");
+  EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+}
+
+TEST_F(PtyWindowTest, ADeviceThatHangsUpFailsThePollAndTheProgramCarriesOn) {
+  Create();
+  pty.closeMaster();
+  inspect->CheckForData();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Problem with ReadFile call"});
+  EXPECT_EQ(form->meRecd->Lines().Count(), 2);
+  boxes.Clear();
+  char key = 'x';
+  form->meSendKeyPress(nullptr, key);
+  EXPECT_FALSE(boxes.Texts().empty()) << "a send to a vanished device is reported";
+  EXPECT_EQ(inspect->PortState(), PortClosed);
+}
+
+}  // namespace
