@@ -12,6 +12,8 @@ constexpr char16_t kHighControls[32] = {
 
 constexpr char32_t kControlPictures = 0x2400;
 constexpr char32_t kDeletePicture = 0x2421;
+constexpr std::uint8_t kSoftHyphen = 0xAD;
+constexpr char32_t kSoftHyphenGlyph = 0x2010;  // HYPHEN, which no byte maps to
 
 }  // namespace
 
@@ -32,12 +34,14 @@ std::optional<std::uint8_t> UnicodeToCp1252(char32_t ch) {
 char32_t ByteToGlyph(std::uint8_t byte) {
   if (byte < 0x20) return kControlPictures + byte;
   if (byte == 0x7F) return kDeletePicture;
+  if (byte == kSoftHyphen) return kSoftHyphenGlyph;
   return Cp1252ToUnicode(byte);
 }
 
 std::optional<std::uint8_t> GlyphToByte(char32_t ch) {
   if (ch >= kControlPictures && ch < kControlPictures + 0x20) return static_cast<std::uint8_t>(ch - kControlPictures);
   if (ch == kDeletePicture) return 0x7F;
+  if (ch == kSoftHyphenGlyph) return kSoftHyphen;
   return UnicodeToCp1252(ch);
 }
 

@@ -17,7 +17,9 @@ std::optional<std::uint8_t> UnicodeToCp1252(char32_t ch);
 
 // The character that shows a byte in one column of a memo: control bytes
 // (0x00 to 0x1F, 0x7F) as their control pictures (U+2400 to U+241F, U+2421),
-// every other byte as its Windows-1252 character.
+// the soft hyphen (0xAD) as a hyphen (U+2010), because text layout draws a
+// soft hyphen only where it breaks a line and gives it no width elsewhere,
+// and every other byte as its Windows-1252 character.
 char32_t ByteToGlyph(std::uint8_t byte);
 
 // The inverse of ByteToGlyph, with typed control characters taken as
