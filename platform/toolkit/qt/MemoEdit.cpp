@@ -35,7 +35,7 @@ MemoEdit::MemoEdit(TMemo& memo) : memo_(memo) {
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
   const QString text = TypedText(*event);
   const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-  if (text.isEmpty() || focusKey || !memo_.OnKeyPress) {
+  if (text.isEmpty() || focusKey) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }
@@ -47,7 +47,7 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
     char key = static_cast<char>(*byte);
-    memo_.OnKeyPress(&memo_, key);
+    if (memo_.OnKeyPress) memo_.OnKeyPress(&memo_, key);
     if (key == static_cast<char>(*byte)) {
       // Unchanged: the editor does what the key means (Enter breaks the
       // line, Backspace deletes).
@@ -66,12 +66,15 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
       continue;
     }
     char key = static_cast<char>(*byte);
-    memo_.OnKeyPress(&memo_, key);
+    if (memo_.OnKeyPress) memo_.OnKeyPress(&memo_, key);
     if (key != 0) TypeCharacter(Cp1252ToUnicode(static_cast<std::uint8_t>(key)));
   }
 }
 
 void MemoEdit::TypeCharacter(char32_t ch) {
+  // The cursor inserts whatever it is given; only the editor's own key
+  // handling heeds ReadOnly.
+  if (isReadOnly()) return;
   if (ch == '\r' || ch == '\n') {
     textCursor().insertBlock();
   } else if (ch >= 0x20 && ch != 0x7F) {
