@@ -27,26 +27,27 @@ DeviceLink::DeviceLink(std::string path, std::string target)
 }
 
 DeviceLink::~DeviceLink() {
-  if (!removed_ && pointsToTarget()) unlink(path_.c_str());
+  if (removed_) return;
+  try {
+    if (stillOurs()) unlink(path_.c_str());
+  } catch (const DeviceError&) {
+    // Another failure is on its way to the user already.
+  }
 }
 
 void DeviceLink::remove() {
   removed_ = true;
-  if (!pointsToTarget()) {
-    // Gone already, taken over by another device, or replaced by something
-    // that is not a link: not ours to remove.
-    if (errno == 0 || errno == ENOENT || errno == EINVAL) return;
-    throw systemError("cannot check link " + path_);
-  }
-  if (unlink(path_.c_str()) != 0) throw systemError("cannot remove link " + path_);
+  if (stillOurs() && unlink(path_.c_str()) != 0)
+    throw systemError("cannot remove link " + path_);
 }
 
-bool DeviceLink::pointsToTarget() const {
+bool DeviceLink::stillOurs() const {
   std::vector<char> buffer(target_.size() + 2);
   ssize_t length = readlink(path_.c_str(), buffer.data(), buffer.size());
-  if (length < 0) return false;
-  errno = 0;
-  return std::string(buffer.data(), static_cast<std::size_t>(length)) == target_;
+  if (length >= 0) return std::string(buffer.data(), static_cast<std::size_t>(length)) == target_;
+  // Gone already, or replaced by something that is not a link.
+  if (errno == ENOENT || errno == EINVAL) return false;
+  throw systemError("cannot check link " + path_);
 }
 
 }  // namespace vdev

@@ -14,8 +14,8 @@ class DeviceLink {
   // Throws DeviceError naming the path and the reason.
   DeviceLink(std::string path, std::string target);
 
-  // Removes the link if remove() has not; errors are not reported here,
-  // since this runs while another failure is being reported.
+  // Removes the link if remove() has not. Errors are not reported here:
+  // this runs only when another failure is already being reported.
   ~DeviceLink();
 
   DeviceLink(const DeviceLink&) = delete;
@@ -27,9 +27,10 @@ class DeviceLink {
   void remove();
 
  private:
-  // True if the link still names target_. When false, errno says why: 0 if
-  // it names something else, otherwise readlink()'s error.
-  bool pointsToTarget() const;
+  // True if the path still holds the link this object made, false if it is
+  // gone or holds something else (another device may have taken the path
+  // over). Throws DeviceError if it cannot tell.
+  bool stillOurs() const;
 
   std::string path_;
   std::string target_;

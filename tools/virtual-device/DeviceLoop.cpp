@@ -25,7 +25,8 @@ using std::chrono::milliseconds;
 // to go out; until then they stay unread in the pseudo-terminal, and a
 // program writing faster than the line runs is slowed down by the full
 // buffer instead of the queue growing. The queue therefore never holds more
-// than this plus one answer (the longest, `bytes`, is 260 bytes).
+// than this plus one answer (the longest, to `bytes`, is 261 bytes with its
+// echo).
 constexpr std::size_t kQueueLimit = 4096;
 
 // A running stream is kept only this far ahead of the line, so that the
@@ -47,7 +48,8 @@ class Log {
 
   void transfer(const char* direction, std::string_view bytes) const {
     if (!verbose_) return;
-    std::cerr << "kv36-virtual-device: " << direction << ' ' << bytes.size() << " bytes:";
+    std::cerr << "kv36-virtual-device: " << direction << ' ' << bytes.size()
+              << (bytes.size() == 1 ? " byte:" : " bytes:");
     static const char kHex[] = "0123456789abcdef";
     for (char c : bytes) {
       auto byte = static_cast<unsigned char>(c);
@@ -71,100 +73,126 @@ int pollTimeoutMs(Clock::time_point now, Clock::time_point wakeAt) {
   return static_cast<int>(std::min<milliseconds::rep>(wait.count(), 60'000));
 }
 
-}  // namespace
+class DeviceLoop {
+ public:
+  DeviceLoop(PseudoTerminal& terminal, SignalPipe& signals, bool verbose)
+      : terminal_(terminal),
+        signals_(signals),
+        log_(verbose),
+        pacer_(kLineBytesPerSecond, kLineBurstBytes, Clock::now()) {}
 
-void runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose) {
-  const Log log(verbose);
-  CommandInterpreter interpreter;
-  OutputQueue output;
-  Pacer pacer(kLineBytesPerSecond, kLineBurstBytes, Clock::now());
+  void run() {
+    output_.append(CommandInterpreter::greeting());
+    do {
+      interpretReceived();
+      sendWhatIsDue(Clock::now());
+    } while (waitForWork(Clock::now()));
+    log_.note("stopping");
+  }
 
-  std::string received;       // read from the line, not yet interpreted
-  std::size_t interpreted = 0;  // how much of `received` has been
-  bool writeBlocked = false;
-  Clock::time_point lineDownUntil{};
-
-  output.append(CommandInterpreter::greeting());
-
-  for (;;) {
-    while (interpreted < received.size() && output.size() < kQueueLimit)
-      output.append(interpreter.receive(static_cast<unsigned char>(received[interpreted++])));
-    if (interpreted == received.size()) {
-      received.clear();
-      interpreted = 0;
+ private:
+  // Answers the bytes received so far, as far as the queue has room, and
+  // keeps a running stream just ahead of the line.
+  void interpretReceived() {
+    while (interpreted_ < received_.size() && output_.size() < kQueueLimit)
+      output_.append(interpreter_.receive(static_cast<unsigned char>(received_[interpreted_++])));
+    if (interpreted_ == received_.size()) {
+      received_.clear();
+      interpreted_ = 0;
     }
-    while (interpreter.streaming() && output.size() < kStreamLead)
-      output.append(interpreter.nextStreamPiece());
+    while (interpreter_.streaming() && output_.size() < kStreamLead)
+      output_.append(interpreter_.nextStreamPiece());
+  }
 
-    auto now = Clock::now();
-    bool lineDown = now < lineDownUntil;
-    if (!output.empty() && !writeBlocked && !lineDown) {
-      std::size_t count = std::min(output.size(), pacer.allowance(now));
-      if (count > 0) {
-        auto result = terminal.write(output.pending().substr(0, count));
-        switch (result.status) {
-          case PseudoTerminal::Status::kDone:
-            log.transfer("sent", output.pending().substr(0, result.bytes));
-            pacer.spend(result.bytes);
-            output.drop(result.bytes);
-            break;
-          case PseudoTerminal::Status::kWouldBlock:
-            writeBlocked = true;
-            break;
-          case PseudoTerminal::Status::kHungUp:
-            log.note("the line is down; waiting");
-            lineDownUntil = now + kHangUpPause;
-            lineDown = true;
-            break;
-        }
-      }
+  void sendWhatIsDue(Clock::time_point now) {
+    if (output_.empty() || writeBlocked_ || lineIsDown(now)) return;
+    std::size_t count = std::min(output_.size(), pacer_.allowance(now));
+    if (count == 0) return;
+    auto result = terminal_.write(output_.pending().substr(0, count));
+    switch (result.status) {
+      case PseudoTerminal::Status::kDone:
+        log_.transfer("sent", output_.pending().substr(0, result.bytes));
+        pacer_.spend(result.bytes);
+        output_.drop(result.bytes);
+        break;
+      case PseudoTerminal::Status::kWouldBlock:
+        writeBlocked_ = true;
+        break;
+      case PseudoTerminal::Status::kHungUp:
+        lineWentDown(now);
+        break;
     }
+  }
 
-    bool wantInput = received.empty() && output.size() < kQueueLimit;
-    pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {terminal.masterFd(), 0, 0}};
-    if (lineDown) {
-      // poll() would report the hang-up at once, again and again.
-      fds[1].fd = -1;
-    } else {
-      if (wantInput) fds[1].events |= POLLIN;
-      if (writeBlocked) fds[1].events |= POLLOUT;
-    }
-
+  // Waits until there is something to do: bytes to read, a byte's turn on
+  // the line, room to write again, or the end of a pause. Takes in what has
+  // been received. Returns false when a stop signal has arrived.
+  bool waitForWork(Clock::time_point now) {
+    bool down = lineIsDown(now);
+    pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {terminal_.masterFd(), 0, 0}};
     int timeoutMs = -1;
-    if (lineDown) {
-      timeoutMs = pollTimeoutMs(now, lineDownUntil);
-    } else if (writeBlocked) {
-      timeoutMs = static_cast<int>(kBlockedWriteRetry.count());
-    } else if (!output.empty()) {
-      timeoutMs = pollTimeoutMs(now, pacer.whenAllowed(1));
+    if (down) {
+      // Polled, the master would report the hang-up at once, again and again.
+      fds[1].fd = -1;
+      timeoutMs = pollTimeoutMs(now, lineDownUntil_);
+    } else {
+      if (received_.empty() && output_.size() < kQueueLimit) fds[1].events |= POLLIN;
+      if (writeBlocked_) {
+        fds[1].events |= POLLOUT;
+        timeoutMs = static_cast<int>(kBlockedWriteRetry.count());
+      } else if (!output_.empty()) {
+        timeoutMs = pollTimeoutMs(now, pacer_.whenAllowed(1));
+      }
     }
 
     if (poll(fds, 2, timeoutMs) < 0) {
       // A signal's byte is in the pipe; the next poll() sees it.
-      if (errno == EINTR) continue;
+      if (errno == EINTR) return true;
       throw systemError("cannot wait for the pseudo-terminal");
     }
-    if ((fds[0].revents & POLLIN) && signals.stopRequested()) break;
-    if (lineDown) continue;
+    if ((fds[0].revents & POLLIN) && signals_.stopRequested()) return false;
+    if (down) return true;
 
     short events = fds[1].revents;
-    if (events & (POLLOUT | POLLHUP | POLLERR)) writeBlocked = false;
+    if (events & (POLLOUT | POLLHUP | POLLERR)) writeBlocked_ = false;
     if (events & POLLIN) {
       char buffer[kReadChunk];
-      auto result = terminal.read(buffer, sizeof buffer);
+      auto result = terminal_.read(buffer, sizeof buffer);
       if (result.status == PseudoTerminal::Status::kDone) {
-        received.assign(buffer, result.bytes);
-        log.transfer("received", received);
+        received_.assign(buffer, result.bytes);
+        log_.transfer("received", received_);
       } else if (result.status == PseudoTerminal::Status::kHungUp) {
-        log.note("the line is down; waiting");
-        lineDownUntil = Clock::now() + kHangUpPause;
+        lineWentDown(Clock::now());
       }
     } else if (events & (POLLHUP | POLLERR)) {
-      log.note("the line is down; waiting");
-      lineDownUntil = Clock::now() + kHangUpPause;
+      lineWentDown(Clock::now());
     }
+    return true;
   }
-  log.note("stopping");
+
+  bool lineIsDown(Clock::time_point now) const { return now < lineDownUntil_; }
+
+  void lineWentDown(Clock::time_point now) {
+    log_.note("the line is down; waiting");
+    lineDownUntil_ = now + kHangUpPause;
+  }
+
+  PseudoTerminal& terminal_;
+  SignalPipe& signals_;
+  const Log log_;
+  CommandInterpreter interpreter_;
+  OutputQueue output_;
+  Pacer pacer_;
+  std::string received_;         // read from the line, not yet interpreted
+  std::size_t interpreted_ = 0;  // how much of received_ has been
+  bool writeBlocked_ = false;
+  Clock::time_point lineDownUntil_{};
+};
+
+}  // namespace
+
+void runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose) {
+  DeviceLoop(terminal, signals, verbose).run();
 }
 
 }  // namespace vdev

@@ -43,12 +43,13 @@ void Pacer::refill(TimePoint now) {
   if (now <= last_) return;
   auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
   // Compare before multiplying: after a long idle time the product would
-  // overflow, and the credit is full anyway.
+  // overflow, and the credit is full anyway. Below the bound the product
+  // fits in the room left.
   std::int64_t room = capacity_ - credit_;
-  if (elapsedNs >= room / rate_ + 1)
+  if (elapsedNs > room / rate_)
     credit_ = capacity_;
   else
-    credit_ = std::min(capacity_, credit_ + elapsedNs * rate_);
+    credit_ += elapsedNs * rate_;
   last_ = now;
 }
 
