@@ -104,8 +104,10 @@ TEST(PacerTest, KeepsUpWithTheLineWhenWokenUpToAMillisecondLate) {
   std::size_t total = 0;
   while (now < end) {
     TimePoint due = pacer.whenAllowed(1);
-    ASSERT_EQ(pacer.allowance(due - nanoseconds(1)) == 0, due > now)
-        << "whenAllowed is not the first moment a byte is allowed";
+    if (due > now) {
+      ASSERT_EQ(pacer.allowance(due - nanoseconds(1)), 0u) << "whenAllowed is late";
+      ASSERT_GE(pacer.allowance(due), 1u) << "whenAllowed is early";
+    }
     TimePoint woken = std::chrono::ceil<milliseconds>(due) + microseconds(200);
     now = std::max(now, woken);
     std::size_t allowed = pacer.allowance(now);

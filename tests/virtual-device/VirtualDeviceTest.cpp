@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -53,10 +54,9 @@ class VirtualDeviceTest : public testing::Test {
  protected:
   std::string linkPath() const { return dir_.path() + "/dev"; }
 
-  // Starts the device with `args` and waits until its link is in place.
-  void startDevice(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--link", linkPath()});
-    device_.emplace(args, dir_.path());
+  // Starts the device and waits until its link is in place.
+  void startDevice() {
+    device_.emplace(std::vector<std::string>{"--link", linkPath()}, dir_.path());
     ASSERT_TRUE(device_->started());
     ASSERT_NO_FATAL_FAILURE(waitForPath(linkPath(), kWait));
   }
@@ -192,7 +192,9 @@ TEST_P(StopSignalTest, StopsWithSuccessAndRemovesItsLink) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
+                           return std::string(info.param == SIGINT    ? "SIGINT"
+                                              : info.param == SIGTERM ? "SIGTERM"
+                                                                      : "SIGHUP");
                          });
 
 // A start that the device refuses, or --help.
@@ -201,8 +203,8 @@ struct StartCase {
   std::vector<std::string> args;  // "@" stands for the test's directory
   bool regularFileAtTaken;        // put a regular file at @/taken first
   int exitCode;
-  std::vector<std::string> stderrHas;  // "@" as in args; empty: nothing on stderr
-  const char* stdoutHas;
+  std::vector<std::string> stderrHas;  // "@" as in args; none: stderr stays empty
+  const char* stdoutHas;               // "": stdout stays empty
 };
 
 void PrintTo(const StartCase& start, std::ostream* out) {
@@ -234,9 +236,19 @@ TEST_P(StartTest, ExitsWithItsCodeAndNamesWhatFailed) {
   }
   for (const auto& text : start.stderrHas)
     EXPECT_NE(errors.find(withDir(text, dir_.path())), std::string::npos) << errors;
-  EXPECT_NE(device.standardOutput().find(start.stdoutHas), std::string::npos);
+  std::string printed = device.standardOutput();
+  if (*start.stdoutHas == '\0') {
+    EXPECT_EQ(printed, "");
+  } else {
+    EXPECT_NE(printed.find(start.stdoutHas), std::string::npos) << printed;
+  }
 
   if (start.regularFileAtTaken) {
+    // Checked before reading: had it become a link to the device, reading it
+    // would wait for ever.
+    struct stat info {};
+    ASSERT_EQ(lstat(taken.c_str(), &info), 0) << std::strerror(errno);
+    ASSERT_TRUE(S_ISREG(info.st_mode)) << "the file in the way was replaced";
     std::ifstream file(taken);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "not a device\n") << "the file in the way was changed";
