@@ -43,8 +43,10 @@ class TControl : public TComponent {
 
  protected:
   TControl(TForm* owner, std::unique_ptr<ControlImpl> impl);
-  // Runs after the font has changed, for controls whose size follows it.
+  // Run after the font has changed and after SetBounds, for controls whose
+  // size follows their content rather than what they are given.
   virtual void FontChanged() {}
+  virtual void BoundsChanged() {}
 
  private:
   std::unique_ptr<ControlImpl> impl_;

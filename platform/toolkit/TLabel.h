@@ -23,6 +23,7 @@ class TLabel : public TControl {
 
  protected:
   void FontChanged() override;
+  void BoundsChanged() override;
 
  private:
   void FitText();

@@ -20,6 +20,7 @@ int TControl::Width() const { return impl_->widget->width(); }
 int TControl::Height() const { return impl_->widget->height(); }
 void TControl::SetBounds(int left, int top, int width, int height) {
   impl_->widget->setGeometry(left, top, width, height);
+  BoundsChanged();
 }
 
 bool TControl::Enabled() const { return impl_->widget->isEnabled(); }

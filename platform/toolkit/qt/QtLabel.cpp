@@ -34,6 +34,9 @@ void TLabel::SetAutoSize(bool autoSize) {
 namespace toolkit {
 
 void TLabel::FontChanged() { FitText(); }
+// A size given to an auto-sized label, as the stored form does before or
+// after its caption, gives way to the size of its text.
+void TLabel::BoundsChanged() { FitText(); }
 
 void TLabel::FitText() {
   if (autoSize_) LabelOf(*this).adjustSize();
