@@ -1,0 +1,136 @@
+// The serial layer on Linux: the nine communications calls over termios.
+//
+// How it works:
+//   - A port name goes through the port table (PortNames.h): "COM1" is the
+//     device in KV36_COM1, else /dev/ttyS0. A system console is refused
+//     before it is ever opened.
+//   - CreateFileA opens the device with O_NONBLOCK (and O_NOCTTY, O_CLOEXEC).
+//     Without O_NONBLOCK, opening a serial port whose CLOCAL is off waits
+//     for a carrier that may never come, and the whole program runs on its
+//     one GUI thread. The descriptor stays non-blocking.
+//   - It then takes the port exclusively, twice over: flock(LOCK_EX |
+//     LOCK_NB) and TIOCEXCL. TIOCEXCL makes the kernel refuse every later
+//     open of the tty except root's (CAP_SYS_ADMIN), and it cannot see a
+//     descriptor that was open before it. The advisory flock is refused to
+//     every second taker that asks for it, root and this process's own
+//     other handles included. Each covers what the other misses. CloseHandle
+//     clears TIOCEXCL before close(), since the kernel keeps the flag for as
+//     long as the tty lives, which for a pseudo-terminal is as long as its
+//     master is open.
+//   - SetCommState puts the DCB on the line in raw mode (TermiosSettings.h),
+//     with HUPCL cleared: the program closes and reopens its port around
+//     every byte it sends, and with HUPCL each close would drop DTR and
+//     reset a device that resets on DTR. It reads the settings back and
+//     fails unless the line kept them, because tcsetattr() reports success
+//     when it made any one of the changes asked.
+//   - ReadFile never waits, whatever the time limits say: the program polls
+//     from its GUI thread, so a read takes the bytes already received (up to
+//     the buffer's size) and returns at once. The limits are upper bounds
+//     and "at once" is within them. A hang-up (POLLHUP, POLLERR, or a read
+//     of 0 bytes while poll() said readable) fails the read; it is never a
+//     read of nothing.
+//   - WriteFile hands every byte to the driver and waits until the output
+//     queue has drained, all within the write limit (multiplier * bytes +
+//     constant, in ms). A write that misses its limit fails, and what is
+//     still queued is discarded so that the next close() does not wait for
+//     it. With both write values 0 there is no overall limit, but a write
+//     still gives up after kStallLimit without any progress, so that a line
+//     held by flow control cannot block the program for ever.
+//
+// Not implemented: overlapped I/O, queue sizes (Linux has no such setting;
+// SetupComm checks its arguments only), and the DCB settings that
+// TermiosSettings.h lists as refused.
+//
+// Every call fails on a handle this object did not issue or has closed.
+// Handles are never reused within the process. lastError() tells why the
+// latest failed call failed; errno is read in one place only, in the
+// source file, right after the system call that set it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "serial/CommApi.h"
+#include "serial/posix/PortNames.h"
+
+namespace serial {
+
+// Why a call failed.
+struct CommError {
+  std::string call;    // the system call, or the Win32 call that refused by itself
+  int code = 0;        // an errno value; 0 while nothing has failed
+  std::string reason;  // our own explanation, or empty to use code's text
+  // "call: reason", for example "open /dev/ttyUSB0: No such file or directory".
+  std::string message() const;
+};
+
+class PosixCommApi final : public CommApi {
+ public:
+  // How long a write without a write limit may go without any byte moving.
+  static constexpr std::chrono::milliseconds kStallLimit{5000};
+
+  // Uses the running system's port table.
+  PosixCommApi();
+  // Uses the given port table (tests pass fake ones).
+  explicit PosixCommApi(posix::PortLookup lookup);
+  // Closes every handle still open.
+  ~PosixCommApi() override;
+
+  PosixCommApi(const PosixCommApi&) = delete;
+  PosixCommApi& operator=(const PosixCommApi&) = delete;
+
+  // Access must be GENERIC_READ, GENERIC_WRITE or both; share mode 0;
+  // disposition OPEN_EXISTING; flags 0 or FILE_ATTRIBUTE_NORMAL. The
+  // security attributes and the template are ignored.
+  HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                     LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                     DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) override;
+  // Succeeds on an open handle with both sizes nonzero; changes nothing.
+  BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) override;
+  BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) override;
+  BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB) override;
+  BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) override;
+  BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) override;
+  // Needs a handle opened with GENERIC_READ and a count to fill.
+  BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) override;
+  // Needs a handle opened with GENERIC_WRITE and a count to fill; the count
+  // is the number of bytes handed to the driver.
+  BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                 LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) override;
+  // Releases the handle even when clearing TIOCEXCL or close() fails (it
+  // then returns FALSE).
+  BOOL CloseHandle(HANDLE hObject) override;
+
+  // The latest failure of any call on this object.
+  const CommError& lastError() const { return lastError_; }
+
+ private:
+  struct Port {
+    int fd = -1;
+    std::string device;
+    bool readable = false;
+    bool writable = false;
+    COMMTIMEOUTS timeouts{};
+  };
+  class WriteClock;
+
+  Port* find(HANDLE handle);
+  // Records that the system call `call` on `device` has just failed, with
+  // the errno it left; returns FALSE.
+  BOOL fail(const char* call, const std::string& device = {});
+  // Records that `call` failed with `code` for `reason`; returns FALSE.
+  BOOL refuse(std::string call, int code, std::string reason);
+  BOOL sendAll(const Port& port, const unsigned char* bytes, DWORD count, DWORD& sent,
+               WriteClock& clock);
+  BOOL awaitWritable(const Port& port, const WriteClock& clock, DWORD sent, DWORD count);
+  BOOL awaitDrained(const Port& port, WriteClock& clock);
+
+  posix::PortLookup lookup_;
+  std::map<std::uintptr_t, Port> ports_;
+  CommError lastError_;
+};
+
+}  // namespace serial
