@@ -157,8 +157,9 @@ class CommApi {
   virtual BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                         LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) = 0;
 
-  // *lpNumberOfBytesWritten says how many bytes went out before the call
-  // returned, whether or not it succeeded.
+  // Succeeds only when every byte went out within the write limit.
+  // *lpNumberOfBytesWritten says how many bytes were handed to the driver
+  // before the call returned, whether or not it succeeded.
   virtual BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                          LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) = 0;
 
