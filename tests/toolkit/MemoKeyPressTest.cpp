@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -196,6 +197,27 @@ TEST_F(MemoKeyPress, TextArrivingWithoutAKeyPressFiresNothing) {
   Typed()->insertPlainText(" inserted");
   EXPECT_TRUE(form->keys.empty());
   EXPECT_EQ(LinesOf(*form->meTyped), Lines{"pasted inserted"});
+}
+
+}  // namespace
+
+namespace {
+
+// Dead keys, compose sequences and input methods deliver what was typed as a
+// committed text rather than as a key press; it is typed all the same.
+TEST_F(MemoKeyPress, TextAnInputMethodCommitsIsTypedCharacterByCharacter) {
+  QInputMethodEvent composing(QString::fromUtf8("\u00b4"), {});
+  QApplication::sendEvent(Typed(), &composing);
+  EXPECT_TRUE(form->keys.empty()) << "a composition under way is not typed yet";
+
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\u00e9\u4e2dx"));
+  QApplication::sendEvent(Typed(), &commit);
+
+  EXPECT_EQ(KeysSeen(), (std::vector<char>{'\xE9', 'x'})) << "the character without a byte is refused";
+  ASSERT_EQ(form->keys.size(), 2u);
+  EXPECT_EQ(form->keys[1].linesBefore, Lines{"\xE9"});
+  EXPECT_EQ(LinesOf(*form->meTyped), Lines{"\xE9x"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "toolkit/qt/MemoEdit.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -57,18 +58,34 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
     }
     return;
   }
-  // Several characters in one event (an input method's burst): each is a
-  // key press of its own.
-  for (uint ch : chars) {
-    std::optional<std::uint8_t> byte = UnicodeToCp1252(ch);
-    if (!byte) {
-      QApplication::beep();
-      continue;
-    }
-    char key = static_cast<char>(*byte);
-    if (memo_.OnKeyPress) memo_.OnKeyPress(&memo_, key);
-    if (key != 0) TypeCharacter(Cp1252ToUnicode(static_cast<std::uint8_t>(key)));
+  // Several characters in one event: each is a key press of its own.
+  for (uint ch : chars) TypeAsKeyPress(ch);
+}
+
+// Text an input method composes (dead keys, compose sequences, IMEs) is
+// typed as surely as a plain key, so each of its characters goes through
+// OnKeyPress too; only the composition shown while it is under way does not.
+void MemoEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty()) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
   }
+  QInputMethodEvent composition(event->preeditString(), event->attributes());
+  composition.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&composition);
+  for (char32_t ch : commit.toUcs4()) TypeAsKeyPress(ch);
+}
+
+void MemoEdit::TypeAsKeyPress(char32_t ch) {
+  std::optional<std::uint8_t> byte = UnicodeToCp1252(ch);
+  if (!byte) {
+    QApplication::beep();
+    return;
+  }
+  char key = static_cast<char>(*byte);
+  if (memo_.OnKeyPress) memo_.OnKeyPress(&memo_, key);
+  if (key != 0) TypeCharacter(Cp1252ToUnicode(static_cast<std::uint8_t>(key)));
 }
 
 void MemoEdit::TypeCharacter(char32_t ch) {

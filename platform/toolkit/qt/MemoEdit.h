@@ -19,9 +19,13 @@ class MemoEdit : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Runs OnKeyPress for one typed character and inserts what it leaves;
+  // a character without a Windows-1252 byte is refused with a beep.
+  void TypeAsKeyPress(char32_t ch);
   // Inserts a character that a handler put in place of the typed one.
   void TypeCharacter(char32_t ch);
 
