@@ -1,0 +1,93 @@
+"""The processes a test starts, and the guarantee that none outlives it.
+
+The test process makes itself a child subreaper, so that whatever its
+children leave behind (a bus daemon's activated services, a forked helper)
+is re-parented to it instead of to init, and can be found and ended by
+walking its descendants."""
+
+import ctypes
+import os
+import signal
+import subprocess
+import time
+
+_PR_SET_CHILD_SUBREAPER = 36
+
+# How long a process has to end after SIGTERM before it is killed.
+_TERM_GRACE_SECONDS = 5.0
+
+
+def become_subreaper():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        err = ctypes.get_errno()
+        raise OSError(err, f"prctl(PR_SET_CHILD_SUBREAPER): {os.strerror(err)}")
+
+
+def start(argv, log_path, env=None, pass_fds=()):
+    """Starts argv with its output in log_path, in a session of its own so
+    that a signal meant for the test does not reach it first."""
+    with open(log_path, "ab") as log:
+        return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                env=env, pass_fds=pass_fds, start_new_session=True)
+
+
+def stop(process, sig=signal.SIGTERM):
+    """Asks process to end with sig, kills it after a grace period, and
+    returns its exit status (negative for a signal, as in subprocess)."""
+    if process.poll() is None:
+        try:
+            process.send_signal(sig)
+            return process.wait(_TERM_GRACE_SECONDS)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    return process.wait()
+
+
+def _children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(p) for p in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+def descendants():
+    """The pids of every living process below this one, parents first."""
+    found = []
+    pending = _children(os.getpid())
+    while pending:
+        pid = pending.pop(0)
+        found.append(pid)
+        pending.extend(_children(pid))
+    return found
+
+
+def kill_descendants():
+    """Kills every process below this one and reaps them; returns the pids
+    that had to be killed. Reaping also collects orphans that a subreaper
+    inherits, which no Popen object waits for."""
+    killed = []
+    for _ in range(10):
+        pids = descendants()
+        if not pids:
+            break
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                killed.append(pid)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.05)
+        _reap_orphans()
+    return killed
+
+
+def _reap_orphans():
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
