@@ -1,0 +1,30 @@
+// Answers the window's message boxes while a benchmark runs, and keeps
+// their texts. Every box the window shows is an error (a failed open, read
+// or write), and a benchmark that saw one reports it instead of a figure.
+// The watcher runs inside the box's own modal loop, so a box never blocks
+// the benchmark.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace kv36::bench {
+
+class BoxWatcher : public QObject {
+ public:
+  BoxWatcher();
+
+  const std::vector<std::string>& Texts() const { return texts_; }
+  // The boxes' texts joined in one line, for an error message.
+  std::string Summary() const;
+
+ private:
+  void AnswerBoxes();
+
+  QTimer timer_;
+  std::vector<std::string> texts_;
+};
+
+}  // namespace kv36::bench
