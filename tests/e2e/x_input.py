@@ -69,6 +69,9 @@ def request_close(window):
         message = protocol.event.ClientMessage(window=target, client_type=wm_protocols,
                                                data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
         target.send_event(message, event_mask=X.NoEventMask)
-        connection.flush()
+        # A round trip, so that the server has handled the message before
+        # the connection closes; python-xlib closes without one, and a
+        # message sent just before was now and then lost.
+        connection.sync()
     finally:
         connection.close()
