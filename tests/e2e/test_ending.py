@@ -9,26 +9,22 @@ from far_end import port_is_free
 import x_input
 
 
-def click_quit(kv36):
-    kv36.click(kv36.main_window().button("Quit"))
-
-
-def click_close_box(kv36):
-    x_input.request_close(kv36.x_window())
-
-
 class Ending(EndToEndTest):
-    def test_the_program_ends_with_status_0_and_releases_the_port(self):
-        for way, close in (("Quit", click_quit), ("close box", click_close_box)):
-            with self.subTest(way=way):
-                device = self.start_device()
-                port = os.path.realpath(device.link)
-                kv36 = self.start_kv36(device.link)
-                kv36.x_window()
-                self.assertFalse(port_is_free(port), "kv36 does not hold its port while it runs")
-                close(kv36)
-                self.assertEqual(kv36.wait_for_exit(), 0, kv36.log())
-                self.assertTrue(port_is_free(port), "the port is still held after kv36 ended")
+    def test_a_click_on_quit_ends_the_program_and_releases_the_port(self):
+        self._expect_a_clean_end(lambda kv36: kv36.click(kv36.main_window().button("Quit")))
+
+    def test_the_close_box_ends_the_program_and_releases_the_port(self):
+        self._expect_a_clean_end(lambda kv36: x_input.request_close(kv36.x_window()))
+
+    def _expect_a_clean_end(self, close):
+        device = self.start_device()
+        port = os.path.realpath(device.link)
+        kv36 = self.start_kv36(device.link)
+        kv36.x_window()
+        self.assertFalse(port_is_free(port), "kv36 does not hold its port while it runs")
+        close(kv36)
+        self.assertEqual(kv36.wait_for_exit(), 0, kv36.log())
+        self.assertTrue(port_is_free(port), "the port is still held after kv36 ended")
 
 
 if __name__ == "__main__":

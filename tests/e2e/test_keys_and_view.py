@@ -4,7 +4,7 @@ on the port shows in the received view."""
 import e2e_main
 from e2e_main import EndToEndTest, setUpModule, tearDownModule  # noqa: F401
 from received_view import received_bytes
-from waiting import wait_until
+from waiting import wait_for_value
 import x_input
 
 # What the simulated device says when its line comes up.
@@ -29,9 +29,8 @@ class KeysAndView(EndToEndTest):
         kv36 = self.start_kv36(pty.path)
         kv36.main_window()
         pty.write(b"ping")
-        shown = wait_until(lambda: received_bytes(kv36.received_text()) == b"ping",
-                           ARRIVAL_SECONDS, "ping in the received view")
-        self.assertTrue(shown)
+        wait_for_value(lambda: received_bytes(kv36.received_text()), b"ping",
+                       ARRIVAL_SECONDS, "ping in the received view")
         self.assertEqual(kv36.message_boxes(), [])
 
     def test_a_session_with_the_device_shows_its_greeting_echo_and_answer(self):
@@ -42,9 +41,8 @@ class KeysAndView(EndToEndTest):
         x_input.press_key("Return")
         # The device echoes each key, then answers with every byte value.
         expected = GREETING + b"bytes\r" + b"\r\n" + bytes(range(256)) + b"\r\n"
-        wait_until(lambda: len(received_bytes(kv36.received_text())) >= len(expected),
-                   ARRIVAL_SECONDS, "the device's answer in the received view")
-        self.assertEqual(received_bytes(kv36.received_text()), expected)
+        wait_for_value(lambda: received_bytes(kv36.received_text()), expected,
+                       ARRIVAL_SECONDS, "the device's answer in the received view")
         self.assertEqual(kv36.message_boxes(), [])
 
 

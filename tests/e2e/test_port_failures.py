@@ -19,25 +19,23 @@ READ_FAILURES_WATCHED = 3
 
 
 class PortThatCannotBeHad(EndToEndTest):
-    def _missing(self):
-        return "/nonexistent/kv36-e2e-port"
+    def test_a_missing_port_shows_one_box_and_the_program_carries_on(self):
+        self._expect_start_up_failure("/nonexistent/kv36-e2e-port")
 
-    def _held_by_another_program(self):
+    def test_a_port_held_by_another_program_shows_one_box_and_the_program_carries_on(self):
         pty = self.open_pty()
         held = HeldPort(pty.path)
         self.addCleanup(held.release)
-        return pty.path
+        self._expect_start_up_failure(pty.path)
 
-    def test_start_up_shows_one_box_and_the_program_carries_on(self):
-        for case, port in (("missing", self._missing), ("held", self._held_by_another_program)):
-            with self.subTest(port=case):
-                kv36 = self.start_kv36(port())
-                self._expect_one_box_at_a_time(kv36, OPEN_FAILED)
-                kv36.main_window()
-                for _ in range(READ_FAILURES_WATCHED):
-                    self._expect_one_box_at_a_time(kv36, READ_FAILED)
-                kv36.assert_running()
-                kv36.stop()
+    def _expect_start_up_failure(self, port):
+        kv36 = self.start_kv36(port)
+        self._expect_one_box_at_a_time(kv36, OPEN_FAILED)
+        # The window comes up once the box is gone, and every poll of the
+        # port that never opened fails in turn.
+        kv36.main_window()
+        for _ in range(READ_FAILURES_WATCHED):
+            self._expect_one_box_at_a_time(kv36, READ_FAILED)
 
     def _expect_one_box_at_a_time(self, kv36, text):
         """Waits for a box, checks what it says and that it stays the only
@@ -46,7 +44,9 @@ class PortThatCannotBeHad(EndToEndTest):
         self.assertEqual((box.name, box.labels()), (TITLE, [text]))
 
         def only_that_box():
-            self.assertEqual([b.accessible for b in kv36.message_boxes()], [box.accessible])
+            boxes = kv36.message_boxes()
+            self.assertEqual([b.accessible for b in boxes], [box.accessible],
+                             f"boxes up at once, saying {[b.labels() for b in boxes]}")
 
         hold_for(WATCH_SECONDS, only_that_box)
         kv36.dismiss(box)

@@ -35,3 +35,18 @@ def hold_for(seconds, check):
     while time.monotonic() < deadline:
         check()
         time.sleep(POLL_SECONDS)
+
+
+def wait_for_value(read, expected, seconds, what):
+    """Calls read() until it returns expected; when `seconds` pass first,
+    fails showing the last value read next to the one expected."""
+    last = []
+
+    def matches():
+        last[:] = [read()]
+        return last[0] == expected
+
+    try:
+        wait_until(matches, seconds, what)
+    except WaitTimeout as timeout:
+        raise WaitTimeout(f"{timeout}\n  last seen: {last[0]!r}\n  expected:  {expected!r}") from None
