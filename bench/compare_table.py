@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Prints bench/compare's table: kv36's figures and GTKTerm's, as written
+by measure_terminal.py ("name value" lines), side by side with their ratio,
+under a line that says what machine they come from.
+
+usage: compare_table.py KV36_FIGURES GTKTERM_FIGURES
+"""
+
+import os
+import subprocess
+import sys
+
+# name in the figures, what the row says, how to show it (a divisor)
+ROWS = [
+    ("key_median_ms", "keystroke to wire, median (ms)", 1),
+    ("key_p95_ms", "keystroke to wire, 95th percentile (ms)", 1),
+    ("key_max_ms", "keystroke to wire, slowest (ms)", 1),
+    ("idle_cpu_ms", "CPU idle, port open: utime+stime (ms)", 1),
+    ("idle_run_ms", "CPU idle, port open: scheduler's count (ms)", 1),
+    ("stream_cpu_ms", "CPU at 960 B/s: utime+stime (ms)", 1),
+    ("stream_run_ms", "CPU at 960 B/s: scheduler's count (ms)", 1),
+    ("stream_bytes_refused", "bytes the line could not hand over at 960 B/s", 1),
+    ("rss_start_kib", "resident size at start (MiB)", 1024),
+    ("rss_after_feed_kib", "resident size after the text (MiB)", 1024),
+    ("rss_growth_kib", "growth from the text (MiB)", 1024),
+    ("feed_seconds", "time for the line to hand the text over (s)", 1),
+    ("feed_taken_seconds", "time until the program went quiet after it (s)", 1),
+    ("shown_after_ms", "start to window found, searched every 10 ms (ms)", 1),
+]
+
+
+def read_figures(path):
+    figures = {}
+    with open(path) as source:
+        for line in source:
+            name, value = line.split()
+            # A name measured in both sessions (the start-up) keeps the
+            # first session's figure.
+            figures.setdefault(name, float(value))
+    if "rss_after_feed_kib" in figures and "rss_start_kib" in figures:
+        figures["rss_growth_kib"] = figures["rss_after_feed_kib"] - figures["rss_start_kib"]
+    return figures
+
+
+def cpu_model():
+    with open("/proc/cpuinfo") as info:
+        for line in info:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return "unknown CPU"
+
+
+def package_version(name):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True, text=True)
+    return done.stdout.strip() or "unknown"
+
+
+def show(value):
+    if value is None:
+        return "n/a"
+    return f"{value:.0f}" if abs(value) >= 100 else f"{value:.3g}"
+
+
+def main():
+    kv36, peer = read_figures(sys.argv[1]), read_figures(sys.argv[2])
+    print(f"Machine: {os.cpu_count()} CPUs ({cpu_model()}); GTKTerm {package_version('gtkterm')}; "
+          f"{kv36['keys']:.0f} keys, {kv36['idle_seconds']:.0f} s idle, {kv36['stream_seconds']:.0f} s at "
+          f"960 B/s, {kv36['feed_bytes'] / 1024:.0f} kB of text.")
+    print()
+    print("| figure | kv36 | GTKTerm | kv36 / GTKTerm |")
+    print("|---|---:|---:|---:|")
+    for name, label, divisor in ROWS:
+        ours, theirs = kv36.get(name), peer.get(name)
+        ours = None if ours is None else ours / divisor
+        theirs = None if theirs is None else theirs / divisor
+        ratio = ours / theirs if ours is not None and theirs else None
+        print(f"| {label} | {show(ours)} | {show(theirs)} | {'n/a' if ratio is None else f'{ratio:.2f}'} |")
+
+
+if __name__ == "__main__":
+    main()

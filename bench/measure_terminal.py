@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+"""Measures one serial terminal program on a pseudo-terminal of its own,
+under the X display named in DISPLAY, as bench/compare drives it.
+
+The helper holds the pty's master: it is the device at the far end of the
+line. It starts the program (its command has {port} in place of the pty's
+path), waits for its window and its port, and then measures:
+
+  - keystroke to wire: a real X key event (XTEST, through xdotool's own
+    library, libxdo) into the focused window, timed until the byte can be
+    read on the master;
+  - CPU (utime + stime from /proc/PID/stat) over a spell of idling with the
+    port open, and over a spell of a steady 960 bytes a second from the far
+    end, the rate of a 9600 baud 8N1 line;
+  - with --feed-only, in a fresh start: the resident size (VmRSS) before
+    and after a fixed amount of received text.
+
+It prints one "name value" line per figure, for bench/compare to tabulate.
+Anything that goes wrong (no window, no port, a key that never arrives)
+ends it with a message naming what failed and exit status 1.
+"""
+
+import argparse
+import ctypes
+import errno
+import fcntl
+import glob
+import os
+import random
+import select
+import signal
+import subprocess
+import sys
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+LINE_RATE = 960  # bytes a second at 9600 baud, 10 bits to a byte
+TEXT = b"The quick brown fox jumps over the lazy dog 0123456789\r\n"
+
+
+class Failure(Exception):
+    pass
+
+
+class FarEnd:
+    """The pty: the program gets the slave's path, this end holds the
+    master. While no process has the slave open the master polls POLLHUP
+    and reads EIO; bytes written before the slave's close stay readable."""
+
+    def __init__(self):
+        self.master, slave = os.openpty()
+        self.port = os.ttyname(slave)
+        os.close(slave)
+        flags = fcntl.fcntl(self.master, fcntl.F_GETFL)
+        fcntl.fcntl(self.master, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        self.poller = select.poll()
+        self.poller.register(self.master, select.POLLIN)
+
+    def slave_open(self):
+        return not any(ev & select.POLLHUP for _, ev in self.poller.poll(0))
+
+    def read_waiting(self):
+        """Everything the program has sent so far."""
+        got = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError as error:
+                if error.errno in (errno.EAGAIN, errno.EIO):
+                    return got
+                raise
+            if not chunk:
+                return got
+            got += chunk
+
+    def wait_bytes(self, count, limit):
+        """Reads until count bytes have come or limit seconds passed."""
+        deadline = time.perf_counter() + limit
+        got = b""
+        while len(got) < count:
+            left = deadline - time.perf_counter()
+            if left <= 0:
+                break
+            events = self.poller.poll(max(1, int(left * 1000)) if not got else 1)
+            got += self.read_waiting()
+            # With the slave closed for a moment (a send reopening its
+            # port), poll answers POLLHUP at once: don't spin on it.
+            if any(ev & select.POLLHUP and not ev & select.POLLIN for _, ev in events):
+                time.sleep(0.00005)
+        return got
+
+    def write_some(self, data):
+        """Writes what the line takes now; returns how many bytes it took."""
+        try:
+            return os.write(self.master, data)
+        except OSError as error:
+            if error.errno in (errno.EAGAIN, errno.EIO):
+                return 0
+            raise
+
+
+class Keyboard:
+    """Key events through XTEST, by xdotool's library, into whichever
+    window has the focus, exactly as `xdotool key` sends them."""
+
+    CURRENT_WINDOW = 0
+
+    def __init__(self):
+        self.lib = ctypes.CDLL("libxdo.so.3")
+        self.lib.xdo_new.restype = ctypes.c_void_p
+        self.lib.xdo_new.argtypes = [ctypes.c_char_p]
+        self.lib.xdo_send_keysequence_window.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p, ctypes.c_uint]
+        self.xdo = self.lib.xdo_new(None)
+        if not self.xdo:
+            raise Failure("libxdo cannot open the display " + os.environ.get("DISPLAY", "(unset)"))
+
+    def press(self, key):
+        # A delay of 0: the press and the release go out back to back.
+        if self.lib.xdo_send_keysequence_window(self.xdo, self.CURRENT_WINDOW, key.encode(), 0) != 0:
+            raise Failure("libxdo could not send the key " + key)
+
+
+def cpu_seconds(pid):
+    """utime + stime of the whole process (all its threads)."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # fields[0] is field 3 (state); utime and stime are fields 14 and 15.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def run_seconds(pid):
+    """Time on a CPU of all the process's threads, to the nanosecond, from
+    the scheduler's own account (/proc/PID/task/*/schedstat)."""
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(path) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise Failure(f"no VmRSS for process {pid}")
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
+    return done.returncode, done.stdout.strip()
+
+
+def wait_for_window(program, name, limit):
+    """The id of the program's first visible window whose title matches
+    name, and the seconds from start to finding it (searched every 10 ms,
+    each search an xdotool run)."""
+    deadline = time.perf_counter() + limit
+    while time.perf_counter() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"the program ended (status {program.returncode}) before showing a window")
+        status, out = xdotool("search", "--onlyvisible", "--pid", str(program.pid), "--name", name)
+        if status == 0 and out:
+            return int(out.split()[0])
+        time.sleep(0.01)
+    raise Failure(f"no window titled /{name}/ within {limit} s")
+
+
+def wait_for(condition, limit, what):
+    deadline = time.perf_counter() + limit
+    while not condition():
+        if time.perf_counter() > deadline:
+            raise Failure(what)
+        time.sleep(0.005)
+
+
+def percentile(sorted_values, fraction):
+    """Nearest-rank percentile of a sorted list."""
+    rank = max(1, round(fraction * len(sorted_values) + 0.4999))
+    return sorted_values[min(rank, len(sorted_values)) - 1]
+
+
+class Session:
+    """One run of the program on its own pty."""
+
+    def __init__(self, args):
+        self.line = FarEnd()
+        command = [part.replace("{port}", self.line.port) for part in args.command]
+        for setting in args.write:
+            path, _, text = setting.partition("=")
+            with open(path, "w") as written:
+                written.write(text.replace("{port}", self.line.port))
+        environment = dict(os.environ)
+        for setting in args.env:
+            name, _, value = setting.partition("=")
+            environment[name] = value.replace("{port}", self.line.port)
+        self.log = open(args.log, "ab") if args.log else subprocess.DEVNULL
+        self.start = time.perf_counter()
+        self.program = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=self.log)
+        self.pid = self.program.pid
+        self.window = wait_for_window(self.program, args.title, 15)
+        self.shown_after = time.perf_counter() - self.start
+        if args.open_signal:
+            # A program that lets go of a port it takes for unplugged (one
+            # it cannot find among the system's devices, as a pty is not)
+            # is asked to open it again as its scripts would ask it.
+            wait_for(lambda: not self.line.slave_open(), 5, "the program never let go of its port")
+            os.kill(self.pid, getattr(signal, "SIG" + args.open_signal))
+        wait_for(self.line.slave_open, 5, "the program showed its window but never opened its port")
+
+    def close(self):
+        self.program.terminate()
+        try:
+            self.program.wait(5)
+        except subprocess.TimeoutExpired:
+            self.program.kill()
+            self.program.wait()
+        os.close(self.line.master)
+
+    def focus(self):
+        status, _ = xdotool("windowfocus", "--sync", str(self.window))
+        if status != 0:
+            raise Failure(f"xdotool could not focus window {self.window}")
+
+    def keystrokes(self, count, report):
+        """Times count keys from the X event to the byte on the master.
+        Keys come 20 to 80 ms apart, at random, so that they fall at every
+        point of a program's own timer cycle."""
+        keyboard = Keyboard()
+        self.focus()
+        self.line.read_waiting()
+        # One key first, untimed, to see that keys reach the port at all.
+        keyboard.press("a")
+        if self.line.wait_bytes(1, 3) != b"a":
+            raise Failure("a key typed into the focused window did not reach the port")
+        chance = random.Random(36)
+        delays = []
+        for _ in range(count):
+            time.sleep(chance.uniform(0.02, 0.08))
+            stray = self.line.read_waiting()
+            if stray:
+                raise Failure(f"the program sent {stray!r} unasked")
+            began = time.perf_counter()
+            keyboard.press("a")
+            got = self.line.wait_bytes(1, 2)
+            ended = time.perf_counter()
+            if got != b"a":
+                raise Failure(f"a key gave {got!r} on the wire instead of b'a'")
+            delays.append(ended - began)
+        delays.sort()
+        report("keys", count)
+        report("key_median_ms", 1e3 * percentile(delays, 0.5))
+        report("key_p95_ms", 1e3 * percentile(delays, 0.95))
+        report("key_max_ms", 1e3 * delays[-1])
+
+    def idle_cpu(self, seconds, report):
+        cpu, run = cpu_seconds(self.pid), run_seconds(self.pid)
+        time.sleep(seconds)
+        if not self.line.slave_open():
+            raise Failure("the port was closed while idling")
+        report("idle_seconds", seconds)
+        report("idle_cpu_ms", 1e3 * (cpu_seconds(self.pid) - cpu))
+        report("idle_run_ms", 1e3 * (run_seconds(self.pid) - run))
+
+    def stream_cpu(self, seconds, report):
+        """A steady 960 bytes a second, 8 bytes every 1/120 s, each write
+        due at its own time so that the rate does not drift."""
+        chunk, interval = 8, 8 / LINE_RATE
+        data = TEXT * (int(LINE_RATE * seconds) // len(TEXT) + 2)
+        offered = int(LINE_RATE * seconds)
+        taken = refused = 0
+        cpu, run = cpu_seconds(self.pid), run_seconds(self.pid)
+        began = time.perf_counter()
+        for i in range(offered // chunk):
+            due = began + i * interval
+            pause = due - time.perf_counter()
+            if pause > 0:
+                time.sleep(pause)
+            piece = data[i * chunk:(i + 1) * chunk]
+            wrote = self.line.write_some(piece)
+            taken += wrote
+            refused += len(piece) - wrote
+        # The spell ends when the last write was due; what the program
+        # still has to do with it is counted too, up to one interval later.
+        time.sleep(max(0.0, began + seconds - time.perf_counter()))
+        report("stream_seconds", seconds)
+        report("stream_bytes_offered", offered)
+        report("stream_bytes_refused", refused)
+        report("stream_cpu_ms", 1e3 * (cpu_seconds(self.pid) - cpu))
+        report("stream_run_ms", 1e3 * (run_seconds(self.pid) - run))
+
+    def feed(self, total, chunk, interval, report):
+        """Sends total bytes of text, chunk bytes every interval seconds (or
+        as fast as the line takes them when interval is 0), then waits for
+        the program to have taken them, and reads its resident size."""
+        data = (TEXT * (total // len(TEXT) + 1))[:total]
+        report("rss_start_kib", rss_kib(self.pid))
+        began = time.perf_counter()
+        sent = 0
+        while sent < total:
+            if interval > 0:
+                pause = began + (sent // chunk) * interval - time.perf_counter()
+                if pause > 0:
+                    time.sleep(pause)
+            wrote = self.line.write_some(data[sent:sent + chunk])
+            sent += wrote
+            if wrote == 0:
+                select.select([], [self.line.master], [], 0.01)
+        handed_over = time.perf_counter()
+        quiet_from = self.settle(handed_over)
+        report("feed_bytes", total)
+        report("feed_seconds", handed_over - began)
+        report("feed_taken_seconds", quiet_from - began)
+        report("rss_after_feed_kib", rss_kib(self.pid))
+
+    def settle(self, handed_over):
+        """Waits until the program has taken in what the line still holds,
+        and returns when it went quiet. The program is busy (over a fifth
+        of a core) while data is waiting: it reads, wraps and draws. The
+        wait ends once it has been quiet for a second, and no sooner than
+        two seconds after the last byte was handed over, which is six
+        polls of a program that polls every 300 ms: enough for the backlog
+        of at most two polls that a feed at its own rate can leave."""
+        last = cpu_seconds(self.pid)
+        quiet_from = handed_over
+        while True:
+            time.sleep(0.1)
+            now, cpu = time.perf_counter(), cpu_seconds(self.pid)
+            if cpu - last > 0.02:
+                quiet_from = now
+            last = cpu
+            if now - quiet_from >= 1 and now - handed_over >= 2:
+                return quiet_from
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--title", required=True, help="a regular expression for the main window's title")
+    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program; {port} is the pty")
+    parser.add_argument("--write", action="append", default=[], metavar="FILE=TEXT",
+                        help="writes TEXT ({port} being the pty) to FILE before the start, such as a configuration")
+    parser.add_argument("--log", help="a file for the program's output")
+    parser.add_argument("--open-signal", metavar="NAME",
+                        help="a signal (USR1) that makes the program open its port, sent once it has shown "
+                             "its window and let go of the port")
+    parser.add_argument("--keys", type=int, default=200)
+    parser.add_argument("--idle", type=float, default=30)
+    parser.add_argument("--stream", type=float, default=30)
+    parser.add_argument("--feed-only", type=int, metavar="BYTES",
+                        help="only feed this much text and read the resident size")
+    parser.add_argument("--feed-chunk", type=int, default=4096)
+    parser.add_argument("--feed-interval", type=float, default=0.0,
+                        help="seconds between chunks; 0 for as fast as the line takes them")
+    parser.add_argument("command", nargs="+", help="the program; {port} is the pty's path")
+    args = parser.parse_args()
+
+    def report(name, value):
+        print(f"{name} {value:.3f}" if isinstance(value, float) else f"{name} {value}", flush=True)
+
+    session = None
+    try:
+        session = Session(args)
+        report("shown_after_ms", 1e3 * session.shown_after)
+        if args.feed_only:
+            session.feed(args.feed_only, args.feed_chunk, args.feed_interval, report)
+        else:
+            session.keystrokes(args.keys, report)
+            session.idle_cpu(args.idle, report)
+            session.stream_cpu(args.stream, report)
+    except Failure as failure:
+        print(f"measure_terminal: {' '.join(args.command)}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
