@@ -18,6 +18,8 @@ EXIT_SECONDS = 10
 
 
 class Kv36:
+    """One run of the program, with COM1 pointing at `port`."""
+
     def __init__(self, program, port, log_path):
         self._log_path = log_path
         env = dict(os.environ)

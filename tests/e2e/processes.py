@@ -66,7 +66,8 @@ def descendants():
 def kill_descendants():
     """Kills every process below this one and reaps them; returns the pids
     that had to be killed. Reaping also collects orphans that a subreaper
-    inherits, which no Popen object waits for."""
+    inherits, which no Popen object waits for; so that no Popen loses its
+    exit status to it, this comes after every started process was stopped."""
     killed = []
     for _ in range(10):
         pids = descendants()
