@@ -4,12 +4,11 @@ the test drives itself, or the simulated device on one."""
 import errno
 import fcntl
 import os
-import select
 import time
 import tty
 
 import processes
-from waiting import wait_until
+from waiting import WaitTimeout, wait_until
 
 # Enough for the device to have its link in place on a busy machine.
 _DEVICE_START_SECONDS = 20
@@ -57,10 +56,14 @@ class PtyFarEnd:
 
     def wait_for_received(self, expected, seconds):
         """Waits until at least len(expected) bytes have come and returns
-        exactly as many as have come, for the caller to compare."""
-        wait_until(lambda: len(self.received()) >= len(expected), seconds,
-                   f"{expected!r} to arrive at the far end (so far {self._received!r})")
-        time.sleep(0.2)  # anything beyond what was expected shows up too
+        all that have come, for the caller to compare."""
+        try:
+            wait_until(lambda: len(self.received()) >= len(expected), seconds,
+                       f"{expected!r} to arrive at the far end")
+        except WaitTimeout as timeout:
+            raise WaitTimeout(f"{timeout}; so far came {self._received!r}") from None
+        # Bytes sent beyond those expected would follow within moments.
+        time.sleep(0.2)
         return self.received()
 
     def close(self):

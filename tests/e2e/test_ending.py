@@ -4,6 +4,7 @@ and give the port back."""
 import os
 
 import e2e_main
+# unittest looks for the module fixtures here: they give the file its desktop.
 from e2e_main import EndToEndTest, setUpModule, tearDownModule  # noqa: F401
 from far_end import port_is_free
 import x_input

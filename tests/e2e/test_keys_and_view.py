@@ -2,6 +2,7 @@
 on the port shows in the received view."""
 
 import e2e_main
+# unittest looks for the module fixtures here: they give the file its desktop.
 from e2e_main import EndToEndTest, setUpModule, tearDownModule  # noqa: F401
 from received_view import received_bytes
 from waiting import wait_for_value

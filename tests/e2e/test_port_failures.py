@@ -2,6 +2,7 @@
 program carries on."""
 
 import e2e_main
+# unittest looks for the module fixtures here: they give the file its desktop.
 from e2e_main import EndToEndTest, setUpModule, tearDownModule  # noqa: F401
 from far_end import HeldPort
 from waiting import hold_for
