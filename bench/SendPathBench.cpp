@@ -59,7 +59,11 @@ void BM_BareWrite(benchmark::State& state) {
     total += seconds;
   }
   ::close(fd);
-  if (!line.WaitDrained(state.iterations(), kDrainLimit)) state.SkipWithError("bytes written never reached the far end");
+  if (state.error_occurred()) return;
+  if (!line.WaitDrained(state.iterations(), kDrainLimit)) {
+    state.SkipWithError("bytes written never reached the far end");
+    return;
+  }
   const double mean = total / static_cast<double>(state.iterations());
   Remember("BareWrite", total, state.iterations());
   ReportAgainstTheWire(state, mean);

@@ -23,8 +23,6 @@ ROWS = [
     ("rss_start_kib", "resident size at start (MiB)", 1024),
     ("rss_after_feed_kib", "resident size after the text (MiB)", 1024),
     ("rss_growth_kib", "growth from the text (MiB)", 1024),
-    ("feed_seconds", "time for the line to hand the text over (s)", 1),
-    ("feed_taken_seconds", "time until the program went quiet after it (s)", 1),
     ("shown_after_ms", "start to window found, searched every 10 ms (ms)", 1),
 ]
 

@@ -312,20 +312,19 @@ class Session:
             if wrote == 0:
                 select.select([], [self.line.master], [], 0.01)
         handed_over = time.perf_counter()
-        quiet_from = self.settle(handed_over)
+        self.settle(handed_over)
         report("feed_bytes", total)
         report("feed_seconds", handed_over - began)
-        report("feed_taken_seconds", quiet_from - began)
         report("rss_after_feed_kib", rss_kib(self.pid))
 
     def settle(self, handed_over):
-        """Waits until the program has taken in what the line still holds,
-        and returns when it went quiet. The program is busy (over a fifth
-        of a core) while data is waiting: it reads, wraps and draws. The
-        wait ends once it has been quiet for a second, and no sooner than
-        two seconds after the last byte was handed over, which is six
-        polls of a program that polls every 300 ms: enough for the backlog
-        of at most two polls that a feed at its own rate can leave."""
+        """Waits until the program has taken in what the line still holds.
+        The program is busy (over a fifth of a core) while data is waiting:
+        it reads, wraps and draws. The wait ends once it has been quiet for
+        a second, and no sooner than two seconds after the last byte was
+        handed over, which is six polls of a program that polls every
+        300 ms: enough for the backlog of at most two polls that a feed at
+        its own rate can leave."""
         last = cpu_seconds(self.pid)
         quiet_from = handed_over
         while True:
@@ -335,7 +334,7 @@ class Session:
                 quiet_from = now
             last = cpu
             if now - quiet_from >= 1 and now - handed_over >= 2:
-                return quiet_from
+                return
 
 
 def main():

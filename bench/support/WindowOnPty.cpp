@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <stdexcept>
 
 namespace kv36::bench {
@@ -25,10 +26,7 @@ WindowOnPty::WindowOnPty() {
   Settle();
 }
 
-WindowOnPty::~WindowOnPty() {
-  inspect_.reset();
-  form_.reset();
-}
+WindowOnPty::~WindowOnPty() = default;
 
 void WindowOnPty::Settle() { QApplication::processEvents(); }
 
