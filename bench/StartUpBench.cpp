@@ -37,14 +37,18 @@ void BM_StartUpToWindowMapped(benchmark::State& state) {
                                          {"QT_QPA_PLATFORM", "xcb"},
                                          {"DBUS_SESSION_BUS_ADDRESS", bus.line},
                                          {"KV36_COM1", line.SlavePath()}});
-    const bool shown = screen.WaitForMap("KV36", kShowLimit, [&] {
+    const auto seeOpen = [&] {
       if (!opened && line.SlaveOpen()) opened = Clock::now();
-    });
+    };
+    // The main window's title; a message box has the bare program name.
+    const bool shown = screen.WaitForMap("KV36, version", kShowLimit, seeOpen);
     const auto mapped = Clock::now();
     if (!shown) {
-      state.SkipWithError("the program showed no window titled KV36 within 10 s");
+      state.SkipWithError("the program showed no main window within 10 s");
       return;
     }
+    // An open just before the map may fall between two looks.
+    seeOpen();
     if (!opened) {
       state.SkipWithError("the program showed its window without opening its port");
       return;
