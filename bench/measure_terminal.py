@@ -25,6 +25,7 @@ import ctypes
 import errno
 import fcntl
 import glob
+import math
 import os
 import random
 import select
@@ -157,8 +158,8 @@ def xdotool(*args):
 
 def wait_for_window(program, name, limit):
     """The id of the program's first visible window whose title matches
-    name, and the seconds from start to finding it (searched every 10 ms,
-    each search an xdotool run)."""
+    the regular expression name, searched every 10 ms (each search an
+    xdotool run)."""
     deadline = time.perf_counter() + limit
     while time.perf_counter() < deadline:
         if program.poll() is not None:
@@ -180,8 +181,8 @@ def wait_for(condition, limit, what):
 
 def percentile(sorted_values, fraction):
     """Nearest-rank percentile of a sorted list."""
-    rank = max(1, round(fraction * len(sorted_values) + 0.4999))
-    return sorted_values[min(rank, len(sorted_values)) - 1]
+    rank = max(1, math.ceil(fraction * len(sorted_values)))
+    return sorted_values[rank - 1]
 
 
 class Session:
@@ -221,6 +222,8 @@ class Session:
             self.program.kill()
             self.program.wait()
         os.close(self.line.master)
+        if self.log is not subprocess.DEVNULL:
+            self.log.close()
 
     def focus(self):
         status, _ = xdotool("windowfocus", "--sync", str(self.window))
