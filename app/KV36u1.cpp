@@ -27,10 +27,13 @@ constexpr DWORD ReadBufferSize = 256;
 constexpr std::size_t DataColumns = 32;
 constexpr std::uint16_t LineLimit = 65000;
 
-// Before a send the reading port is emptied, 256 bytes at a time. A 9600
-// baud line brings under 300 bytes between two keystrokes 300 ms apart, so
-// this bound is met only by a source far faster than the line, which must
-// not hold the send back.
+// A poll reads again while a read fills the whole buffer: a 9600 baud line
+// brings up to 288 bytes in a poll's 300 ms, more than one buffer, and a
+// port that is not emptied as fast as the line fills it loses bytes.
+constexpr int MaxReadsPerPoll = 4;
+// Before a send the reading port is emptied the same way. These bounds are
+// met only by a source far faster than the line, which must not hold the
+// window back.
 constexpr int MaxReadsBeforeSend = 16;
 
 constexpr const char* VersionText = "2 Apr 10";
@@ -221,10 +224,7 @@ void TKV36f1::TakeInWaitingData() {
   serial::COMMTIMEOUTS atOnce{serial::MAXDWORD, 0, 0, 0, WriteTotalTimeout};
   // Should the limits not take, the reads merely wait their usual limit.
   Comm.SetCommTimeouts(PortHandle, &atOnce);
-  for (int i = 0; i < MaxReadsBeforeSend; ++i) {
-    DWORD received = 0;
-    if (!ReadIntoView(&received) || received < ReadBufferSize) break;
-  }
+  ReadWhileFull(MaxReadsBeforeSend);
 }
 
 // ---------------------------------------------------------------------------
@@ -244,8 +244,16 @@ void TKV36f1::CheckForData() {
     ShowMessage("Could not read");
     return;
   }
-  DWORD received = 0;
-  ReadIntoView(&received);
+  ReadWhileFull(MaxReadsPerPoll);
+}
+
+// Reads and shows what came, again while a read fills the whole buffer, up
+// to maxReads reads; stops at a failed read, which has been shown.
+void TKV36f1::ReadWhileFull(int maxReads) {
+  for (int i = 0; i < maxReads; ++i) {
+    DWORD received = 0;
+    if (!ReadIntoView(&received) || received < ReadBufferSize) return;
+  }
 }
 
 // Reads once, up to a buffer's worth, and shows what came.

@@ -72,6 +72,7 @@ class TKV36f1 : public toolkit::TForm {
 
   // The poll and the received view.
   void CheckForData();
+  void ReadWhileFull(int maxReads);
   bool ReadIntoView(serial::DWORD* received);
   void AddToView(const std::string& data);
 

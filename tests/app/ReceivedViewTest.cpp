@@ -78,7 +78,7 @@ TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
       comm.Arrive(chunk);
       inspect->CheckForData();
     }
-    // Anything beyond one poll's 256 bytes waits for the next poll.
+    // Whatever one poll leaves waits for the next.
     while (!comm.Unread().empty()) inspect->CheckForData();
 
     std::vector<std::string> lines = ViewLines();
@@ -95,6 +95,33 @@ TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
     }
     EXPECT_EQ(shown, sent);
     EXPECT_EQ(lines.back(), inspect->PendingLine());
+    form.reset();
+  }
+}
+
+// A 9600 baud line brings up to 288 bytes in a poll's 300 ms: a poll that
+// took only one 256-byte read would fall behind the line until bytes were
+// lost, so it reads again while a read fills the buffer.
+TEST_F(WindowTest, APollKeepsUpWithALineThatSendsWithoutPause) {
+  struct Case {
+    size_t waiting;
+    int reads;
+    size_t taken;
+  };
+  for (const Case& c : {Case{255, 1, 255}, Case{256, 2, 256}, Case{288, 2, 288}, Case{600, 3, 600},
+                        Case{5000, 4, 1024}}) {
+    SCOPED_TRACE(c.waiting);
+    comm = ScriptedComm();
+    Create();
+    comm.Arrive(std::string(c.waiting, 'x'));
+    comm.ClearCalls();
+    inspect->CheckForData();
+    EXPECT_EQ(comm.CountOf("ReadFile"), c.reads);
+    EXPECT_EQ(comm.Unread().size(), c.waiting - c.taken);
+    std::string shown;
+    for (const std::string& line : ViewLines()) shown += line.substr(2);
+    EXPECT_EQ(shown.size(), std::string(kBanner).substr(2).size() + c.taken);
+    EXPECT_EQ(ViewLines().size(), inspect->LineCount());
     form.reset();
   }
 }
