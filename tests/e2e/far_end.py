@@ -4,6 +4,7 @@ the test drives itself, or the simulated device on one."""
 import errno
 import fcntl
 import os
+import struct
 import time
 import tty
 
@@ -117,6 +118,23 @@ def port_is_free(path):
         return True
     except BlockingIOError:
         return False
+    finally:
+        os.close(fd)
+
+
+# Linux's TIOCGEXCL: whether a tty is in exclusive mode (TIOCEXCL).
+_TIOCGEXCL = 0x80045440
+
+
+def port_is_exclusive(path):
+    """Whether the tty at path is still in the exclusive mode that the
+    program sets on every open and clears on every close. Left set by a
+    program that died holding the port, it keeps every other user but root
+    out for as long as the device keeps the tty open."""
+    fd = _open_port(path)
+    try:
+        flag = fcntl.ioctl(fd, _TIOCGEXCL, struct.pack("i", 0))
+        return struct.unpack("i", flag)[0] != 0
     finally:
         os.close(fd)
 

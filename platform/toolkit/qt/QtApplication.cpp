@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "toolkit/TApplication.h"
+#include "toolkit/qt/StopSignals.h"
 #include "toolkit/qt/Text.h"
 
 namespace toolkit {
@@ -14,6 +15,11 @@ struct TApplication::Impl {
 
 TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
   Application = this;
+  // Handled from the event loop, so a signal that comes while the main form
+  // is being created closes it once the loop runs.
+  CloseOnStopSignals([this] {
+    if (!forms_.empty()) forms_.front()->Close();
+  });
 }
 
 TApplication::~TApplication() {
@@ -31,8 +37,7 @@ void TApplication::SetTitle(const std::string& title) {
 void TApplication::Run() {
   if (forms_.empty()) return;
   forms_.front()->Show();
-  // The loop ends when the last window has closed, the main form being the
-  // only one that outlives a message box.
+  // The loop ends once the last window has closed.
   QApplication::exec();
 }
 
