@@ -20,8 +20,10 @@ namespace {
 constexpr const char* PortName = "COM1";
 constexpr const char* ModeText = "baud=9600 parity=n data=8 stop=1";
 constexpr DWORD QueueSize = 256;
-constexpr DWORD ReadTotalTimeout = 200;    // ms
-constexpr DWORD WriteTotalTimeout = 1000;  // ms
+// A read returns at once with what has arrived: it runs on the window's
+// only thread, and one that waited on an idle line would freeze the window
+// for as long as it waited, poll after poll. A write may take a second.
+constexpr serial::COMMTIMEOUTS PortTimeouts{serial::MAXDWORD, 0, 0, 0, 1000};
 
 constexpr DWORD ReadBufferSize = 256;
 constexpr std::size_t DataColumns = 32;
@@ -126,7 +128,7 @@ std::uint8_t TKV36f1::SetUpPort() {
   if (!Comm.GetCommState(PortHandle, &dcb)) return 2;
   if (!Comm.BuildCommDCBA(ModeText, &dcb)) return 3;
   if (!Comm.SetCommState(PortHandle, &dcb)) return 4;
-  serial::COMMTIMEOUTS timeouts{0, 0, ReadTotalTimeout, 0, WriteTotalTimeout};
+  serial::COMMTIMEOUTS timeouts = PortTimeouts;
   if (!Comm.SetCommTimeouts(PortHandle, &timeouts)) return 5;
   return 0;
 }
@@ -219,13 +221,8 @@ void TKV36f1::WriteToPort(const std::string& text) {
 // A serial driver discards what it has received but not yet handed on when
 // its port is closed; without this, every keystroke would throw away up to
 // a poll's worth of the device's output, such as the echo of the previous
-// key. These reads must not wait, or each keystroke would stall.
-void TKV36f1::TakeInWaitingData() {
-  serial::COMMTIMEOUTS atOnce{serial::MAXDWORD, 0, 0, 0, WriteTotalTimeout};
-  // Should the limits not take, the reads merely wait their usual limit.
-  Comm.SetCommTimeouts(PortHandle, &atOnce);
-  ReadWhileFull(MaxReadsBeforeSend);
-}
+// key. The port's reads never wait, so neither does this.
+void TKV36f1::TakeInWaitingData() { ReadWhileFull(MaxReadsBeforeSend); }
 
 // ---------------------------------------------------------------------------
 // The poll and the received view

@@ -50,12 +50,9 @@ std::vector<SendCase> SendCases() {
   for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
     const std::string step = kSetUpSteps[i];
     const int code = static_cast<int>(i) + 1;
-    // Taking in what has arrived sets the time limits once before the
-    // writing port's set-up does.
-    const int writeSetUp = step == "SetCommTimeouts" ? 2 : 1;
-    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp); },
+    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 1); },
                      {SetUpFailed(code), kNoWrite}, PortClosed, false, ""});
-    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp + 1); },
+    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 2); },
                      {SetUpFailed(code), kNoReopen}, PortClosed, true, "a"});
   }
   return cases;
@@ -81,7 +78,9 @@ TEST_F(WindowTest, EachFailureOfASendIsShownInOrderAndLeavesAKnownState) {
     if (c.stateAfter == PortOpenForRead) {
       EXPECT_EQ(comm.OpenHandles(), std::set<serial::HANDLE>{inspect->PortHandle()});
       EXPECT_NE(inspect->PortHandle(), before);
-      EXPECT_EQ(comm.TimeoutsOf(inspect->PortHandle()).ReadTotalTimeoutConstant, 200u);
+      const serial::COMMTIMEOUTS t = comm.TimeoutsOf(inspect->PortHandle());
+      EXPECT_EQ(t.ReadIntervalTimeout, serial::MAXDWORD);
+      EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
     } else {
       EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed send must leave the port free";
     }
@@ -125,10 +124,11 @@ TEST_F(WindowTest, WhatArrivedBeforeAKeystrokeIsShownNotLost) {
     for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
     EXPECT_EQ(shown, echo);
     EXPECT_EQ(inspect->LineCount(), lines.size());
-    // The reads that empty the port are told not to wait.
+    // The port's reads never wait, so the send takes in what is there
+    // with reads alone, before it lets go of the reading port.
     ASSERT_GE(comm.Calls().size(), 2u);
-    EXPECT_EQ(comm.Calls()[0], "SetCommTimeouts");
-    EXPECT_EQ(comm.Calls()[1], "ReadFile");
+    EXPECT_EQ(comm.Calls()[0], "ReadFile");
+    EXPECT_EQ(comm.CountOf("SetCommTimeouts"), 2) << "one for each open's set-up";
     EXPECT_TRUE(boxes.Texts().empty());
     form.reset();
   }

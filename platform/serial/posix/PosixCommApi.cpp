@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "serial/posix/ModeText.h"
+#include "serial/posix/ReadTimeouts.h"
 #include "serial/posix/TermiosSettings.h"
 
 namespace serial {
@@ -256,26 +257,67 @@ BOOL PosixCommApi::ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesT
   if (lpOverlapped != nullptr) return refuse(kCall, EINVAL, "overlapped reads are not supported");
   if (!port->readable) return refuse(kCall, EBADF, "the port was not opened for reading");
 
-  pollfd waiting{.fd = port->fd, .events = POLLIN, .revents = 0};
-  int ready = 0;
-  while ((ready = ::poll(&waiting, 1, 0)) < 0) {
-    const int code = currentErrno();
-    if (code != EINTR) return refuse("poll " + port->device, code, {});
-  }
-  if ((waiting.revents & kGone) != 0) {
-    return refuse(kCall, EIO, port->device + " has gone away (hang-up)");
-  }
-  if (ready == 0 || nNumberOfBytesToRead == 0) return TRUE;
+  const posix::ReadPlan plan = posix::readPlanFor(port->timeouts, nNumberOfBytesToRead);
+  const Clock::time_point start = Clock::now();
+  const std::optional<Clock::time_point> deadline =
+      plan.total ? std::optional(start + *plan.total) : std::nullopt;
+  auto* bytes = static_cast<unsigned char*>(lpBuffer);
+  DWORD got = 0;
+  Clock::time_point latestByte{};
+  bool firstLook = true;
+  for (;;) {
+    // How long this look may wait: not at all for a read that returns at
+    // once, else until the nearer of the limits that apply (-1: no limit).
+    int waitMs = -1;
+    if (plan.ends == posix::ReadPlan::Ends::AtOnce || nNumberOfBytesToRead == 0) {
+      waitMs = 0;
+    } else {
+      const auto nearer = [&waitMs](Clock::time_point when) {
+        const int ms = millisecondsUntil(when);
+        waitMs = waitMs < 0 ? ms : std::min(waitMs, ms);
+      };
+      if (deadline) nearer(*deadline);
+      if (plan.interval && got > 0) nearer(latestByte + *plan.interval);
+    }
+    if (waitMs == 0 && !firstLook) return TRUE;
+    firstLook = false;
 
-  const ssize_t got = ::read(port->fd, lpBuffer, nNumberOfBytesToRead);
-  if (got > 0) {
-    *lpNumberOfBytesRead = static_cast<DWORD>(got);
-    return TRUE;
+    pollfd waiting{.fd = port->fd, .events = POLLIN, .revents = 0};
+    const int ready = ::poll(&waiting, 1, waitMs);
+    if (ready < 0) {
+      const int code = currentErrno();
+      if (code == EINTR) continue;
+      return refuse("poll " + port->device, code, {});
+    }
+    // What came before a hang-up is handed on; the next read reports it.
+    if ((waiting.revents & kGone) != 0) {
+      if (got > 0) return TRUE;
+      return refuse(kCall, EIO, port->device + " has gone away (hang-up)");
+    }
+    if (ready == 0 || nNumberOfBytesToRead == 0) {
+      if (waitMs == 0) return TRUE;
+      continue;  // a limit has passed: the next round returns
+    }
+
+    const ssize_t took = ::read(port->fd, bytes + got, nNumberOfBytesToRead - got);
+    if (took > 0) {
+      got += static_cast<DWORD>(took);
+      *lpNumberOfBytesRead = got;
+      latestByte = Clock::now();
+      if (got == nNumberOfBytesToRead || plan.ends != posix::ReadPlan::Ends::WhenFull) return TRUE;
+      continue;
+    }
+    if (took == 0) {
+      if (got > 0) return TRUE;
+      return refuse(kCall, EIO, port->device + " has hung up (end of file)");
+    }
+    const int code = currentErrno();
+    if (!isRetryable(code)) {
+      if (got > 0) return TRUE;
+      return refuse("read " + port->device, code, {});
+    }
+    if (plan.ends == posix::ReadPlan::Ends::AtOnce) return TRUE;
   }
-  if (got == 0) return refuse(kCall, EIO, port->device + " has hung up (end of file)");
-  const int code = currentErrno();
-  if (isRetryable(code)) return TRUE;
-  return refuse("read " + port->device, code, {});
 }
 
 BOOL PosixCommApi::WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,

@@ -23,12 +23,12 @@
 //     reset a device that resets on DTR. It reads the settings back and
 //     fails unless the line kept them, because tcsetattr() reports success
 //     when it made any one of the changes asked.
-//   - ReadFile never waits, whatever the time limits say: the program polls
-//     from its GUI thread, so a read takes the bytes already received (up to
-//     the buffer's size) and returns at once. The limits are upper bounds
-//     and "at once" is within them. A hang-up (POLLHUP, POLLERR, or a read
-//     of 0 bytes while poll() said readable) fails the read; it is never a
-//     read of nothing.
+//   - ReadFile waits as the time limits say, with their Win32 meaning
+//     (ReadTimeouts.h). The program asks for "return at once with what has
+//     arrived", since it polls from its GUI thread. Bytes that came before
+//     a hang-up are handed on; a hang-up (POLLHUP, POLLERR, or a read of 0
+//     bytes while poll() said readable) with nothing read fails the read; it
+//     is never a read of nothing.
 //   - WriteFile hands every byte to the driver and waits until the output
 //     queue has drained, all within the write limit (multiplier * bytes +
 //     constant, in ms). A write that misses its limit fails, and what is
