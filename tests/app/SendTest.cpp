@@ -134,6 +134,45 @@ TEST_F(WindowTest, WhatArrivedBeforeAKeystrokeIsShownNotLost) {
   }
 }
 
+// A key typed while the device sends without pause goes out at once: the
+// send takes in only a little of what is waiting, bounded in bytes and in
+// time, before it lets go of the reading port.
+TEST_F(WindowTest, AKeyTypedDuringABurstGoesOutAtOnce) {
+  struct Case {
+    const char* what;
+    bool clockMoves;  // each look at the clock costs 1 ms
+    int mostReads;
+  };
+  for (const Case& c : {Case{"quick reads", false, 16}, Case{"slow reads", true, 3}}) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    auto now = std::chrono::steady_clock::now();
+    if (c.clockMoves) {
+      inspect->SetClock([&now] { return now += std::chrono::milliseconds(1); });
+    } else {
+      inspect->StopClock();
+    }
+    std::string burst;
+    for (int i = 0; i < 1 << 20; ++i) burst += static_cast<char>('A' + i % 26);
+    comm.Arrive(burst);
+    int readsBeforeWrite = -1;
+    comm.onWrite = [&] { readsBeforeWrite = comm.CountOf("ReadFile"); };
+    comm.ClearCalls();
+
+    inspect->SendString("k");
+
+    EXPECT_EQ(comm.Written(), "k");
+    EXPECT_GE(readsBeforeWrite, 1);
+    EXPECT_LE(readsBeforeWrite, c.mostReads);
+    const std::string shown = ShownSinceBanner();
+    EXPECT_EQ(shown, burst.substr(0, shown.size())) << "what was taken in shows in order";
+    EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+    EXPECT_TRUE(boxes.Texts().empty());
+    form.reset();
+  }
+}
+
 TEST_F(WindowTest, HelloGoesOutAsFiveBytesInOneWrite) {
   Create();
   comm.ClearCalls();
