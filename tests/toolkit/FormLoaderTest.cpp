@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "TestForm.h"
 #include "toolkit/FormText.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/LineView.h"
 
 namespace {
 
@@ -68,8 +68,9 @@ TEST(FormLoader, AppliesEveryKindOfProperty) {
   EXPECT_FALSE(form->meShown->WordWrap());
   EXPECT_EQ(form->meShown->ScrollBars(), toolkit::TScrollStyle::ssBoth);
   EXPECT_EQ(LinesOf(*form->meShown), (std::vector<std::string>{"first", "caf\xE9 'quoted'"}));
-  auto* shown = static_cast<QPlainTextEdit*>(form->meShown->Impl().widget.data());
-  EXPECT_EQ(shown->lineWrapMode(), QPlainTextEdit::NoWrap);
+  // A read-only memo is a line view, which shows each line as one row.
+  auto* shown = dynamic_cast<toolkit::LineView*>(form->meShown->Impl().widget.data());
+  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(shown->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 

@@ -4,11 +4,12 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 #include <memory>
 
 #include "TestForm.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/LineView.h"
+#include "toolkit/qt/LineViewAccessible.h"
 
 namespace {
 
@@ -115,22 +116,20 @@ TEST_F(MemoLines, ALineWithLineBreaksInItStaysOneLineOfTheView) {
   EXPECT_EQ(memo->Lines().Count(), 2);
   EXPECT_EQ(memo->Lines()[1], broken);
 
-  QPlainTextEdit& edit = EditOf(*memo);
-  ASSERT_EQ(edit.document()->blockCount(), 2);
-  const QTextBlock block = edit.document()->lastBlock();
-  EXPECT_EQ(block.text(), QString::fromUtf8("a\u240Db\u240Ac\u240D\u240Ad\u240Be\u240Cf\u2421"));
-  // The memo does not wrap, so the block is laid out as exactly one line.
-  edit.document()->documentLayout()->blockBoundingRect(block);
-  ASSERT_NE(block.layout(), nullptr);
-  EXPECT_EQ(block.layout()->lineCount(), 1);
+  // The view shows it as one row of control pictures.
+  auto* view = dynamic_cast<toolkit::LineView*>(memo->Impl().widget.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Lines().Count(), 2);
+  EXPECT_EQ(toolkit::TextOfRows(view->Lines(), 1, 2),
+            QString::fromUtf8("\na\u240Db\u240Ac\u240D\u240Ad\u240Be\u240Cf\u2421"));
 }
 
 // With undo on, the document keeps every edit and a memo rewritten many
 // times a second grows without bound; and a user's undo could take back the
 // program's own lines.
 TEST_F(MemoLines, KeepsNoUndoHistory) {
-  QPlainTextEdit& edit = EditOf(*memo);
   memo->SetReadOnly(false);
+  QPlainTextEdit& edit = EditOf(*memo);
   Fill({"one", "two", "three"});
   memo->Lines().Delete(1);
   memo->Lines().Clear();
