@@ -29,7 +29,8 @@ class WindowOnPty {
   // The window's serial layer, for a benchmark that watches its reads.
   WatchedComm& Comm() { return comm_; }
 
-  // Runs the events that are waiting, as the message loop would.
+  // Runs the events that are waiting, and those they post, as the message
+  // loop would.
   void Settle();
 
   // The bytes the received view has taken since the window was built: the
