@@ -65,6 +65,7 @@ void BM_Poll(benchmark::State& state) {
   PaintCounter windowPaints(qApp);
   double paintsView = 0;
   double paintsWindow = 0;
+  window->Settle();  // what building the view left to paint is no poll's
   for (auto _ : state) {
     if (waiting > 0) {
       if (lines == kSmallView && window->Inspect().LineCount() > lines + kSmallViewGrowth) {
