@@ -48,7 +48,9 @@ class ViewCheck {
 
   void Check();
 
-  // Bytes confirmed in the view, in full rows, since the start.
+  // How far the view is confirmed, in full rows, since the start: every
+  // byte before this place was seen in order, or went with a clear before
+  // a check saw it (counted in Unseen).
   std::uint64_t Confirmed() const { return confirmed_; }
   std::uint64_t Clears() const { return clears_; }
   // Bytes taken in that went with a clear before any check saw them.
