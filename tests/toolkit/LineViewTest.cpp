@@ -22,6 +22,18 @@ namespace {
 using toolkit::LineView;
 using toolkit::TextPosition;
 
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 class LineViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,6 +135,38 @@ TEST_F(LineViewTest, ManyChangesInOneTurnPaintOnce) {
     // Scrolled to the end before, so still there.
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+  }
+}
+
+// A long view that follows its end moves the thumb of its scroll bar by
+// less than a pixel for a few new lines: the bar, and the form behind it,
+// are then left alone. A short view's thumb moves, and its bar is redrawn.
+TEST_F(LineViewTest, TheScrollBarIsRedrawnOnlyWhenItsThumbMoves) {
+  QScrollBar& bar = *view->verticalScrollBar();
+  PaintCount barPaints(&bar);
+  struct Case {
+    const char* what;
+    int linesBefore;
+    int linesAPoll;
+    bool thumbMoves;
+  } cases[] = {{"a view of 20 000 lines", 20000, 8, false}, {"a view of a screenful", 3, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memo->Lines().Clear();
+    Fill(c.linesBefore);
+    Settle();
+    ASSERT_EQ(bar.value(), bar.maximum());
+    barPaints.count = 0;
+    for (int poll = 0; poll < 3; ++poll) {
+      Fill(c.linesAPoll, "new ");
+      Settle();
+    }
+    EXPECT_EQ(bar.value(), bar.maximum()) << "it still follows the end";
+    if (c.thumbMoves) {
+      EXPECT_GE(barPaints.count, 3);
+    } else {
+      EXPECT_EQ(barPaints.count, 0);
+    }
   }
 }
 

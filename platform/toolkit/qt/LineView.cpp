@@ -18,6 +18,7 @@
 #include "toolkit/Cp1252.h"
 #include "toolkit/TMemo.h"
 #include "toolkit/qt/KeyText.h"
+#include "toolkit/qt/QuietScrollBar.h"
 
 namespace toolkit {
 namespace {
@@ -29,6 +30,15 @@ QString ToQString(const std::u32string& text) {
 }  // namespace
 
 LineView::LineView(TMemo& memo) : memo_(memo) {
+  setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
+  setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
+  // A scroll area lays its bars out again after every change of their
+  // range, which raises them and repaints the whole view and the form
+  // behind it. A memo's bars are always on or always off, so only a
+  // resize or a change of policy needs that, and both still get it.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+  }
   InstallLineViewAccessible();
   viewport()->setCursor(Qt::IBeamCursor);
   UpdateFontMetrics();
@@ -84,11 +94,14 @@ void LineView::TakeInChanges() {
   } else {
     selection_.Clamp(lines_);
   }
-  QScrollBar& bar = *verticalScrollBar();
+  auto& bar = static_cast<QuietScrollBar&>(*verticalScrollBar());
   const bool atEnd = bar.value() == bar.maximum();
   const int topBefore = bar.value();
-  UpdateScrollBars();
-  if (atEnd) bar.setValue(bar.maximum());
+  {
+    const QuietScrollBar::Batch batch(bar);
+    UpdateScrollBars();
+    if (atEnd) bar.setValue(bar.maximum());
+  }
   // A scroll repaints the whole viewport (scrollContentsBy); otherwise
   // only the rows from the first changed one down can look different.
   if (bar.value() == topBefore) {
@@ -265,10 +278,13 @@ void LineView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  QScrollBar& bar = *verticalScrollBar();
+  auto& bar = static_cast<QuietScrollBar&>(*verticalScrollBar());
   const bool atEnd = bar.value() == bar.maximum();
-  UpdateScrollBars();
-  if (atEnd) bar.setValue(bar.maximum());
+  {
+    const QuietScrollBar::Batch batch(bar);
+    UpdateScrollBars();
+    if (atEnd) bar.setValue(bar.maximum());
+  }
 }
 
 void LineView::changeEvent(QEvent* event) {

@@ -1,0 +1,44 @@
+#include "toolkit/qt/QuietScrollBar.h"
+
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace toolkit {
+
+QuietScrollBar::QuietScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+}
+
+QuietScrollBar::Look QuietScrollBar::CurrentLook() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  // The arrows grey out at the ends of the range, as the thumb reaches them.
+  return Look{style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+              value() == minimum(), value() == maximum()};
+}
+
+QuietScrollBar::Batch::Batch(QuietScrollBar& bar) : bar_(bar) { ++bar_.batches_; }
+
+QuietScrollBar::Batch::~Batch() {
+  if (--bar_.batches_ > 0 || !bar_.changedInBatch_) return;
+  bar_.changedInBatch_ = false;
+  if (!bar_.everPainted_ || bar_.CurrentLook() != bar_.painted_) bar_.update();
+}
+
+void QuietScrollBar::sliderChange(SliderChange change) {
+  if (batches_ > 0) {
+    changedInBatch_ = true;
+    return;
+  }
+  if ((change == SliderRangeChange || change == SliderValueChange) && everPainted_ && CurrentLook() == painted_) {
+    return;
+  }
+  QScrollBar::sliderChange(change);
+}
+
+void QuietScrollBar::paintEvent(QPaintEvent* event) {
+  painted_ = CurrentLook();
+  everPainted_ = true;
+  QScrollBar::paintEvent(event);
+}
+
+}  // namespace toolkit
