@@ -13,8 +13,11 @@ kept away from ctest, whose output pipe it would otherwise hold open.
 
 Every Wine process runs with the consoles masked (scripts/without-console).
 
-usage: wineprefix.py make PREFIX     make the prefix afresh and start it
-       wineprefix.py stop PREFIX     end its wineserver
+usage: wineprefix.py make PREFIX [--headless]   make the prefix afresh and start it
+       wineprefix.py stop PREFIX                  end its wineserver
+
+A headless prefix draws its windows on Wine's null display driver: they
+exist, take messages, have sizes, fonts and focus, but need no X server.
 """
 
 import os
@@ -108,11 +111,11 @@ def stop(prefix):
     raise RuntimeError(f"the wineserver of {prefix} does not end")
 
 
-def make(prefix):
+def make(prefix, headless=False):
     """Makes the prefix afresh: 32-bit, COM1 mapped to a missing port, and a
     display driver that leaves placement to the program (there is no window
     manager under Xvfb, and a managed window freezes for 2 s at every close
-    without one). Leaves its wineserver running."""
+    without one), or the null display driver. Leaves its wineserver running."""
     stop(prefix)
     subprocess.run(["rm", "-rf", prefix], check=True)
     os.makedirs(no_port(prefix))
@@ -124,6 +127,8 @@ def make(prefix):
         (r"HKCU\Software\Wine\X11 Driver", "Decorated", "N"),
         (r"HKCU\Software\Wine\X11 Driver", "Managed", "N"),
     ]
+    if headless:
+        settings.append((r"HKCU\Software\Wine\Drivers", "Graphics", "null"))
     for key, name, value in settings:
         wine_tool(prefix, "wine", "reg", "add", key, "/v", name, "/d", value, "/f")
     # The mount manager reads the port mapping when Wine starts.
@@ -134,12 +139,12 @@ def make(prefix):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("make", "stop"):
+    if len(argv) not in (3, 4) or argv[1] not in ("make", "stop") or argv[3:] not in ([], ["--headless"]):
         print(__doc__, file=sys.stderr)
         return 2
     prefix = os.path.abspath(argv[2])
     if argv[1] == "make":
-        make(prefix)
+        make(prefix, headless=argv[3:] == ["--headless"])
     else:
         stop(prefix)
     return 0
