@@ -31,8 +31,9 @@ std::vector<std::pair<std::size_t, std::size_t>> LineSpans(const std::wstring& t
 
 // The control characters whose meaning the EDIT knows, as the typing keys
 // of a text editor: Enter, Backspace, and Ctrl with A (select all), C
-// (copy), V (paste), X (cut) and Z (undo). The EDIT would act oddly on the
-// others (Escape closes a dialog it sits in), so they only go to OnKeyPress.
+// (copy), V (paste) and X (cut). The EDIT would act oddly on the others
+// (Escape closes a dialog it sits in), so they only go to OnKeyPress.
+// A memo keeps no undo: Ctrl+Z is a key press like any other.
 bool EditActsOn(wchar_t ch) {
   switch (ch) {
     case L'\r':
@@ -41,7 +42,6 @@ bool EditActsOn(wchar_t ch) {
     case 0x03:
     case 0x16:
     case 0x18:
-    case 0x1A:
       return true;
   }
   return ch >= 0x20 && ch != 0x7F;
@@ -81,6 +81,12 @@ LRESULT CALLBACK MemoEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return self->OnGetDlgCode(wParam, lParam);
     case WM_LBUTTONUP:
       return self->OnLeftButtonUp(wParam, lParam);
+    // No undo, from the keys or the EDIT's own context menu: it could take
+    // back lines the program wrote, not only what the user typed.
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_CANUNDO:
+      return FALSE;
   }
   return self->Forward(message, wParam, lParam);
 }
