@@ -256,20 +256,26 @@ void LineView::ScrollTo(int topRow, int leftColumn) {
   UpdateScrollBars();
 }
 
-void LineView::UpdateScrollBars() {
+// A scroll bar redraws itself at once when it is set, which costs more
+// than a rewritten row: a bar is set only when what it shows has changed.
+void LineView::SetBar(int bar, BarState wanted) {
+  BarState& shown = bar == SB_VERT ? vertical_ : horizontal_;
+  if (wanted == shown) return;
+  shown = wanted;
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   // The bars the memo asks for stay on screen, greyed while there is
   // nothing to scroll.
   info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-  info.nMax = std::max(0, store_.Count() - 1);
-  info.nPage = static_cast<UINT>(VisibleRows());
-  info.nPos = topRow_;
-  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
-  info.nMax = static_cast<int>(store_.WidestLine());
-  info.nPage = static_cast<UINT>(VisibleColumns());
-  info.nPos = leftColumn_;
-  SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
+  info.nMax = wanted.max;
+  info.nPage = static_cast<UINT>(wanted.page);
+  info.nPos = wanted.pos;
+  SetScrollInfo(hwnd_, bar, &info, TRUE);
+}
+
+void LineView::UpdateScrollBars() {
+  SetBar(SB_VERT, {std::max(0, store_.Count() - 1), VisibleRows(), topRow_});
+  SetBar(SB_HORZ, {static_cast<int>(store_.WidestLine()), VisibleColumns(), leftColumn_});
 }
 
 void LineView::InvalidateRows(int first, int last) {

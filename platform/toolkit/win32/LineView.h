@@ -65,6 +65,13 @@ class LineView : public MemoWindow {
   int MaxLeftColumn() const;
   void ScrollTo(int topRow, int leftColumn);
   void UpdateScrollBars();
+  struct BarState {
+    int max = -1;
+    int page = 0;
+    int pos = 0;
+    bool operator==(const BarState&) const = default;
+  };
+  void SetBar(int bar, BarState wanted);
   void InvalidateRows(int first, int last);  // [first, last)
   TextPosition PositionAt(POINT at) const;
 
@@ -94,6 +101,8 @@ class LineView : public MemoWindow {
   int lineHeight_ = 16;
   int ascent_ = 12;
 
+  BarState vertical_;
+  BarState horizontal_;
   int topRow_ = 0;
   int leftColumn_ = 0;
   bool changePending_ = false;
