@@ -28,6 +28,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MASK = os.path.join(ROOT, "scripts", "without-console")
+# Wine's own faces (Debian's fonts-wine): MS Sans Serif, which the stored
+# form names, and Marlett, which draws the caption buttons.
+WINE_FONTS = "/usr/share/wine/fonts"
 
 
 def _environment(prefix):
@@ -111,17 +114,32 @@ def stop(prefix):
     raise RuntimeError(f"the wineserver of {prefix} does not end")
 
 
+def link_wine_fonts(prefix):
+    """Puts Wine's own faces into the prefix's font folder, where Wine looks
+    for them; without them it stands wider faces in for MS Sans Serif."""
+    if not os.path.isdir(WINE_FONTS):
+        raise RuntimeError(f"Wine's own fonts are missing ({WINE_FONTS}: install fonts-wine)")
+    folder = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(WINE_FONTS):
+        link = os.path.join(folder, name)
+        if not os.path.lexists(link):
+            os.symlink(os.path.join(WINE_FONTS, name), link)
+
+
 def make(prefix, headless=False):
-    """Makes the prefix afresh: 32-bit, COM1 mapped to a missing port, and a
-    display driver that leaves placement to the program (there is no window
-    manager under Xvfb, and a managed window freezes for 2 s at every close
-    without one), or the null display driver. Leaves its wineserver running."""
+    """Makes the prefix afresh: 32-bit, COM1 mapped to a missing port, Wine's
+    own fonts, and a display driver that leaves placement to the program
+    (there is no window manager under Xvfb, and a managed window freezes for
+    2 s at every close without one), or the null display driver. Leaves its
+    wineserver running."""
     stop(prefix)
     subprocess.run(["rm", "-rf", prefix], check=True)
     os.makedirs(no_port(prefix))
     os.symlink(no_port(prefix), com1_link(prefix))
     started = time.monotonic()
     wine_tool(prefix, "wineboot", "-i", timeout=300)
+    link_wine_fonts(prefix)
     settings = [
         (r"HKLM\Software\Wine\Ports", "COM1", com1_link(prefix)),
         (r"HKCU\Software\Wine\X11 Driver", "Decorated", "N"),
