@@ -378,6 +378,8 @@ void LineView::OnLeftButtonDown(POINT at, bool extend) {
   });
 }
 
+// The first click's OnClick may have sent the focus away; the word is
+// selected here, so the focus comes back for Ctrl+C.
 void LineView::OnLeftButtonDoubleClick(POINT at) {
   SetFocus(hwnd_);
   SetCapture(hwnd_);
@@ -398,13 +400,14 @@ void LineView::OnMouseMove(POINT at) {
   ChangeSelection([&] { selection_.ExtendTo(PositionAt(at)); });
 }
 
-// The click's handler runs after the selection is made, so a handler that
-// moves the focus away leaves the selection as the drag made it.
+// A click that selected nothing is the memo's OnClick, which may send the
+// focus elsewhere. A drag that selected keeps the focus, so that Ctrl+C
+// copies what it selected.
 void LineView::OnLeftButtonUp() {
   if (!dragging_) return;
   dragging_ = false;
   ReleaseCapture();
-  if (memo_.OnClick) memo_.OnClick(&memo_);
+  if (selection_.Empty() && memo_.OnClick) memo_.OnClick(&memo_);
 }
 
 void LineView::OnContextMenu(LPARAM screenPoint) {

@@ -188,26 +188,42 @@ TEST_F(LineViewWin32, FollowsTheEndOnlyWhileAtTheEnd) {
   EXPECT_EQ(Vertical().nPos, 303 - static_cast<int>(info.nPage));
 }
 
+// A click that selects nothing is the memo's OnClick; the program's sends
+// the focus to the send view, as this one does. A selection keeps the
+// focus, so that Ctrl+C copies it.
 TEST_F(LineViewWin32, SelectsByMouseAndCopiesWhatItShows) {
   Fill({"hello world", "second\x01line", "third"});
+  int clicks = 0;
+  form->meShown->OnClick = [&](toolkit::TObject*) {
+    ++clicks;
+    form->meTyped->SetFocus();
+  };
 
   // A drag from the middle of one row into the next.
   input::LeftDown(view, At(0, 6));
   input::MoveTo(view, At(1, 3));
   input::LeftUp(view, At(1, 9));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(form->meShown->Focused());
   EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"world\r\nsecond\u2401li");
   EXPECT_EQ(CopiedWith({VK_CONTROL, VK_INSERT}), L"world\r\nsecond\u2401li");
 
-  // A click and a Shift+click.
+  // A click, then a Shift+click.
   input::LeftClick(view, At(0, 2));
-  EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"(none)") << "a click alone selects nothing";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(form->meTyped->Focused());
   input::ShiftClick(view, At(2, 3));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(form->meShown->Focused());
   EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"llo world\r\nsecond\u2401line\r\nthi");
 
   // A double-click takes the word under the pointer.
   input::LeftClick(view, At(0, 8));
   input::LeftClick(view, At(0, 8));
+  EXPECT_EQ(clicks, 2) << "the first click only";
+  EXPECT_TRUE(form->meShown->Focused());
   EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"world");
+  EXPECT_TRUE(form->keys.empty()) << "no key went to the other memo";
 
   // Ctrl+A takes everything.
   EXPECT_EQ(CopiedWith({VK_CONTROL, 'A'}), L"(none)") << "selecting copies nothing by itself";
