@@ -5,6 +5,8 @@
 // a test: run it under Wine, on an X display for the repaint to be real.
 // usage: toolkit_rewrite_cost.exe [LINES] [ROUNDS]
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +86,14 @@ void ReplaceLastLineOfEdit(HWND edit, const std::wstring& with) {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// The process's committed memory, in MB.
+double CommittedMb() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<double>(counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
 void Report(const char* what, const Figures& f) {
   std::printf("%-44s median %7.3f ms   worst %7.3f ms\n", what, f.median, f.worst);
   std::fflush(stdout);
@@ -109,6 +119,7 @@ int main(int argc, char** argv) {
   std::printf("%d lines of 34 bytes, %d rounds each\n", lines, rounds);
 
   // The EDIT, filled at once.
+  const double beforeEdit = CommittedMb();
   HWND edit = MakeEdit(parent, font);
   {
     std::wstring all;
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
     UpdateWindow(edit);
   }
+  std::printf("EDIT holding the lines: %.1f MB more committed memory\n", CommittedMb() - beforeEdit);
   const std::wstring same = Wide(Line(lines - 1));
   const std::wstring other = Wide(Line(lines));
   auto editRewrite = [&](bool changed, bool repaint) {
@@ -143,8 +155,11 @@ int main(int argc, char** argv) {
   SetWindowPos(memo.Impl().hwnd, nullptr, 8, 8, 409, 177, SWP_NOZORDER);
   memo.SetFont(courier);
   memo.Lines().Clear();
+  Pump();
+  const double beforeView = CommittedMb();
   for (int i = 0; i < lines; ++i) memo.Lines().Add(Line(i));
   Pump();
+  std::printf("line view holding the lines: %.1f MB more committed memory\n", CommittedMb() - beforeView);
   UpdateWindow(memo.Impl().hwnd);
   const std::string sameBytes = Line(lines - 1);
   const std::string otherBytes = Line(lines);
