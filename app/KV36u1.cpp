@@ -1,6 +1,7 @@
 #include "KV36u1.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "toolkit/Dialogs.h"
 
@@ -20,21 +21,34 @@ namespace {
 constexpr const char* PortName = "COM1";
 constexpr const char* ModeText = "baud=9600 parity=n data=8 stop=1";
 constexpr DWORD QueueSize = 256;
-constexpr DWORD ReadTotalTimeout = 200;    // ms
-constexpr DWORD WriteTotalTimeout = 1000;  // ms
+// A read returns at once with what has arrived: it runs on the window's
+// only thread, and one that waited on an idle line would freeze the window
+// for as long as it waited, poll after poll. A write may take a second.
+constexpr serial::COMMTIMEOUTS PortTimeouts{serial::MAXDWORD, 0, 0, 0, 1000};
 
 constexpr DWORD ReadBufferSize = 256;
 constexpr std::size_t DataColumns = 32;
 constexpr std::uint16_t LineLimit = 65000;
 
-// A poll reads again while a read fills the whole buffer: a 9600 baud line
-// brings up to 288 bytes in a poll's 300 ms, more than one buffer, and a
-// port that is not emptied as fast as the line fills it loses bytes.
-constexpr int MaxReadsPerPoll = 4;
-// Before a send the reading port is emptied the same way. These bounds are
-// met only by a source far faster than the line, which must not hold the
-// window back.
-constexpr int MaxReadsBeforeSend = 16;
+// A poll takes in everything that is waiting, a buffer at a time, within
+// bounds that keep the window responsive: a device on a USB port, or behind
+// a USB serial adapter, sends as fast as it can whatever the line's settings
+// say, and one poll must not hold the window for long. The take-in before a
+// send has tighter bounds still, since a keystroke waits for it.
+constexpr DWORD PollByteLimit = 64 * 1024;
+constexpr std::chrono::milliseconds PollTimeLimit{5};
+constexpr DWORD TakeInByteLimit = 4 * 1024;
+constexpr std::chrono::milliseconds TakeInTimeLimit{2};
+
+// A poll that found at least a whole buffer waiting is followed by the next
+// after this instead of the timer's usual period, so that a burst is taken
+// in as fast as it comes, while the message loop still runs in between.
+constexpr int CatchUpInterval = 1;  // ms
+
+// Each buffer is laid out as one poll's worth, which adds at most this many
+// lines: the view's line count passes its limit by no more than that.
+constexpr std::uint16_t MostLinesPerBuffer = ReadBufferSize / DataColumns;
+static_assert(LineLimit + MostLinesPerBuffer <= 0xFFFF, "the line count must never wrap");
 
 constexpr const char* VersionText = "2 Apr 10";
 constexpr const char* Banner = "https://kv36.example/";
@@ -92,6 +106,8 @@ void TKV36f1::FormCreate(TObject* /*Sender*/) {
   meRecd->Lines().Add(" ");
   LineCount = 2;
 
+  PollInterval = Timer1->Interval();
+
   SetCaption(std::string("KV36, version: ") + VersionText);
   SetTop(100);
   SetLeft(100);
@@ -126,7 +142,7 @@ std::uint8_t TKV36f1::SetUpPort() {
   if (!Comm.GetCommState(PortHandle, &dcb)) return 2;
   if (!Comm.BuildCommDCBA(ModeText, &dcb)) return 3;
   if (!Comm.SetCommState(PortHandle, &dcb)) return 4;
-  serial::COMMTIMEOUTS timeouts{0, 0, ReadTotalTimeout, 0, WriteTotalTimeout};
+  serial::COMMTIMEOUTS timeouts = PortTimeouts;
   if (!Comm.SetCommTimeouts(PortHandle, &timeouts)) return 5;
   return 0;
 }
@@ -219,13 +235,9 @@ void TKV36f1::WriteToPort(const std::string& text) {
 // A serial driver discards what it has received but not yet handed on when
 // its port is closed; without this, every keystroke would throw away up to
 // a poll's worth of the device's output, such as the echo of the previous
-// key. These reads must not wait, or each keystroke would stall.
-void TKV36f1::TakeInWaitingData() {
-  serial::COMMTIMEOUTS atOnce{serial::MAXDWORD, 0, 0, 0, WriteTotalTimeout};
-  // Should the limits not take, the reads merely wait their usual limit.
-  Comm.SetCommTimeouts(PortHandle, &atOnce);
-  ReadWhileFull(MaxReadsBeforeSend);
-}
+// key. The port's reads never wait, so neither does this, and a read that
+// brings nothing leaves the view alone.
+void TKV36f1::TakeInWaitingData() { TakeIn(TakeInByteLimit, TakeInTimeLimit, false); }
 
 // ---------------------------------------------------------------------------
 // The poll and the received view
@@ -233,7 +245,10 @@ void TKV36f1::TakeInWaitingData() {
 void TKV36f1::Timer1Timer(TObject* /*Sender*/) {
   // A tick that falls due while a message is on screen waits: a closed or
   // failing port would otherwise stack a new box over the last every tick.
-  if (toolkit::MessageBoxShowing()) return;
+  if (toolkit::MessageBoxShowing()) {
+    SetPollInterval(PollInterval);
+    return;
+  }
   CheckForData();
 }
 
@@ -241,23 +256,37 @@ void TKV36f1::buSeeIfTheresDataClick(TObject* /*Sender*/) { CheckForData(); }
 
 void TKV36f1::CheckForData() {
   if (PortState != PortOpenForRead) {
+    SetPollInterval(PollInterval);
     ShowMessage("Could not read");
     return;
   }
-  ReadWhileFull(MaxReadsPerPoll);
+  const DWORD taken = TakeIn(PollByteLimit, PollTimeLimit, true);
+  SetPollInterval(taken >= ReadBufferSize ? CatchUpInterval : PollInterval);
 }
 
-// Reads and shows what came, again while a read fills the whole buffer, up
-// to maxReads reads; stops at a failed read, which has been shown.
-void TKV36f1::ReadWhileFull(int maxReads) {
-  for (int i = 0; i < maxReads; ++i) {
+void TKV36f1::SetPollInterval(int milliseconds) {
+  if (Timer1->Interval() != milliseconds) Timer1->SetInterval(milliseconds);
+}
+
+// Reads and shows what has arrived, a buffer at a time, until a read comes
+// back short or the bound is reached; stops at a failed read, which has
+// been shown. Returns the bytes taken.
+DWORD TKV36f1::TakeIn(DWORD byteLimit, std::chrono::milliseconds timeLimit, bool rewriteWhenEmpty) {
+  const auto start = Now();
+  DWORD taken = 0;
+  for (;;) {
     DWORD received = 0;
-    if (!ReadIntoView(&received) || received < ReadBufferSize) return;
+    if (!ReadIntoView(&received, rewriteWhenEmpty || taken > 0)) return taken;
+    taken += received;
+    if (received < ReadBufferSize || taken >= byteLimit || Now() - start >= timeLimit) {
+      return taken;
+    }
   }
 }
 
-// Reads once, up to a buffer's worth, and shows what came.
-bool TKV36f1::ReadIntoView(DWORD* received) {
+// Reads once, up to a buffer's worth, and shows what came; a read of
+// nothing rewrites the view's last line only when asked to.
+bool TKV36f1::ReadIntoView(DWORD* received, bool rewriteWhenEmpty) {
   char buffer[ReadBufferSize];
   *received = 0;
   if (!Comm.ReadFile(PortHandle, buffer, ReadBufferSize, received, nullptr)) {
@@ -265,7 +294,7 @@ bool TKV36f1::ReadIntoView(DWORD* received) {
     return false;
   }
   *received = std::min(*received, ReadBufferSize);
-  AddToView(std::string(buffer, *received));
+  if (*received > 0 || rewriteWhenEmpty) AddToView(std::string(buffer, *received));
   return true;
 }
 

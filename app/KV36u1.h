@@ -8,7 +8,9 @@
 // carries on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "serial/CommApi.h"
@@ -72,8 +74,10 @@ class TKV36f1 : public toolkit::TForm {
 
   // The poll and the received view.
   void CheckForData();
-  void ReadWhileFull(int maxReads);
-  bool ReadIntoView(serial::DWORD* received);
+  void SetPollInterval(int milliseconds);
+  serial::DWORD TakeIn(serial::DWORD byteLimit, std::chrono::milliseconds timeLimit,
+                       bool rewriteWhenEmpty);
+  bool ReadIntoView(serial::DWORD* received, bool rewriteWhenEmpty);
   void AddToView(const std::string& data);
 
   serial::CommApi& Comm;
@@ -85,6 +89,11 @@ class TKV36f1 : public toolkit::TForm {
   std::uint8_t LeftMargin = 2;
   std::string PendingLine = "  ";
   std::uint16_t LineCount = 0;
+
+  // The timer's period from the stored form, which a burst shortens.
+  int PollInterval = 300;
+  // The clock that bounds the time a poll may take.
+  std::function<std::chrono::steady_clock::time_point()> Now = std::chrono::steady_clock::now;
 };
 
 // The program's one main window, once created.

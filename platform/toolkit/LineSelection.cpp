@@ -27,10 +27,35 @@ CharClass ClassOf(unsigned char byte) {
 }  // namespace
 
 TextPosition ClampPosition(const LineStore& lines, TextPosition at) {
-  if (lines.Count() == 0) return {};
-  at.row = std::clamp(at.row, 0, lines.Count() - 1);
+  if (lines.Count() == 0 || at.row < 0) return {};
+  const int last = lines.Count() - 1;
+  if (at.row > last) return {last, static_cast<int>(lines.Line(last).size())};
   at.column = std::clamp(at.column, 0, static_cast<int>(lines.Line(at.row).size()));
   return at;
+}
+
+int CharacterCount(const LineStore& lines) {
+  if (lines.Count() == 0) return 0;
+  const int last = lines.Count() - 1;
+  return OffsetOf(lines, {last, static_cast<int>(lines.Line(last).size())});
+}
+
+int OffsetOf(const LineStore& lines, TextPosition at) {
+  at = ClampPosition(lines, at);
+  int offset = 0;
+  for (int row = 0; row < at.row; ++row) offset += static_cast<int>(lines.Line(row).size()) + 1;
+  return offset + at.column;
+}
+
+TextPosition PositionAtOffset(const LineStore& lines, int offset) {
+  if (lines.Count() == 0 || offset <= 0) return {};
+  for (int row = 0; row < lines.Count(); ++row) {
+    const int length = static_cast<int>(lines.Line(row).size());
+    if (offset <= length) return {row, offset};
+    offset -= length + 1;
+  }
+  const int last = lines.Count() - 1;
+  return {last, static_cast<int>(lines.Line(last).size())};
 }
 
 void LineSelection::Start(TextPosition at) { anchor_ = active_ = at; }

@@ -42,7 +42,9 @@ class LineSelection {
   void Clear() { anchor_ = active_ = {}; }
 
   // Keeps both ends on text that exists, after lines were deleted or
-  // shortened. A selection whose text went with a clear becomes empty.
+  // shortened; with no lines left the selection is empty. (After a clear
+  // that new lines have followed, a view clears its selection itself: the
+  // text it stood on is gone even where rows of the same number exist.)
   void Clamp(const LineStore& lines);
 
   // The columns [first, last) of a row that lie in the selection, for a
@@ -60,8 +62,20 @@ class LineSelection {
   TextPosition active_;
 };
 
-// A position on the lines, clamped: rows to 0 .. Count() - 1, columns to
-// 0 .. the line's length.
+// A position on the lines, clamped: columns to 0 .. the line's length; a
+// row before the first is the start of the text, one after the last its
+// end.
 TextPosition ClampPosition(const LineStore& lines, TextPosition at);
+
+// The lines as one text, as a screen reader is given them: the rows joined
+// by '\n', one character per byte. These map between a position and a
+// character offset in that text; they walk the rows before the position, so
+// they cost time in proportion to it.
+int CharacterCount(const LineStore& lines);
+// The offset of a (clamped) position.
+int OffsetOf(const LineStore& lines, TextPosition at);
+// The position at an offset, clamped to 0 .. CharacterCount(). An offset
+// that falls on a line break is the end of the row before it.
+TextPosition PositionAtOffset(const LineStore& lines, int offset);
 
 }  // namespace toolkit

@@ -2,6 +2,10 @@
 // steps, as the window's own handlers do.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <utility>
+
 #include "KV36u1.h"
 
 class TKV36f1Inspector {
@@ -13,6 +17,15 @@ class TKV36f1Inspector {
   std::uint8_t OpenResult() const { return form_.OpenResult; }
   const std::string& PendingLine() const { return form_.PendingLine; }
   std::uint16_t LineCount() const { return form_.LineCount; }
+
+  // The clock that bounds a poll's time, for tests that decide how time
+  // passes during a poll.
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> now) { form_.Now = std::move(now); }
+  // A clock that never moves: a poll then stops only at its byte limit.
+  void StopClock() {
+    const auto now = std::chrono::steady_clock::now();
+    SetClock([now] { return now; });
+  }
 
   std::uint8_t OpenForRead() { return form_.OpenForRead(); }
   std::uint8_t OpenForWrite() { return form_.OpenForWrite(); }

@@ -92,6 +92,25 @@ TEST_F(PtyWindowTest, APortThatCannotBeHadShowsOneBoxAndTheWindowCarriesOn) {
   }
 }
 
+// A port that cannot be had is told once on standard error, at the open
+// that failed; the polls that then fail, one box after another, add no line.
+TEST(PortFailureReport, AClosedPortPolledForSecondsIsReportedOnceOnly) {
+  setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
+  std::vector<std::string> lines;
+  serial::PosixCommApi comm(serial::posix::PortLookup::system(),
+                            [&lines](const std::string& line) { lines.push_back(line); });
+  MessageBoxes boxes;
+  std::unique_ptr<TKV36f1> form = toolkit::CreateForm<TKV36f1>(comm);
+  const std::vector<std::string> opened = {
+      "kv36: cannot open COM1 (/nonexistent/kv36-port): no such device"};
+  EXPECT_EQ(lines, opened);
+  boxes.Clear();
+  RunEventsFor(2000ms);
+  EXPECT_GE(boxes.Texts().size(), 3u) << "the polls ran, each saying it could not read";
+  EXPECT_EQ(lines, opened);
+  form.reset();
+}
+
 TEST_F(PtyWindowTest, WhatTheDeviceSendsShowsAtTheNextPoll) {
   Create();
   pty.writeMaster(std::string("hi\r\n\0!", 6));

@@ -99,31 +99,96 @@ TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
   }
 }
 
-// A 9600 baud line brings up to 288 bytes in a poll's 300 ms: a poll that
-// took only one 256-byte read would fall behind the line until bytes were
-// lost, so it reads again while a read fills the buffer.
-TEST_F(WindowTest, APollKeepsUpWithALineThatSendsWithoutPause) {
+// A poll takes in everything that is waiting, up to 64 KiB: a 9600 baud
+// line brings up to 288 bytes in a poll's 300 ms, and a device on a USB
+// port far more. A poll that found a whole buffer waiting is followed by the
+// next at once, so that a burst is taken in as fast as it comes.
+TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo64KiB) {
   struct Case {
     size_t waiting;
     int reads;
     size_t taken;
+    int nextInterval;
   };
-  for (const Case& c : {Case{255, 1, 255}, Case{256, 2, 256}, Case{288, 2, 288}, Case{600, 3, 600},
-                        Case{5000, 4, 1024}}) {
+  const Case cases[] = {
+      {0, 1, 0, 300},          {255, 1, 255, 300},        {256, 2, 256, 1},
+      {288, 2, 288, 1},        {600, 3, 600, 1},          {65535, 256, 65535, 1},
+      {65536, 256, 65536, 1},  {65536 + 1000, 256, 65536, 1},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.waiting);
     comm = ScriptedComm();
     Create();
-    comm.Arrive(std::string(c.waiting, 'x'));
+    inspect->StopClock();
+    std::string sent;
+    for (size_t i = 0; i < c.waiting; ++i) sent += static_cast<char>('a' + i % 23);
+    comm.Arrive(sent);
     comm.ClearCalls();
     inspect->CheckForData();
     EXPECT_EQ(comm.CountOf("ReadFile"), c.reads);
-    EXPECT_EQ(comm.Unread().size(), c.waiting - c.taken);
-    std::string shown;
-    for (const std::string& line : ViewLines()) shown += line.substr(2);
-    EXPECT_EQ(shown.size(), std::string(kBanner).substr(2).size() + c.taken);
+    EXPECT_EQ(comm.Unread(), sent.substr(c.taken));
+    EXPECT_EQ(ShownSinceBanner(), sent.substr(0, c.taken));
     EXPECT_EQ(ViewLines().size(), inspect->LineCount());
+    EXPECT_EQ(form->Timer1->Interval(), c.nextInterval);
     form.reset();
   }
+}
+
+// However fast the bytes come, a poll stops after a few milliseconds of
+// work, so that the window answers its user; the rest waits for the next
+// poll, which comes at once.
+TEST_F(WindowTest, APollStopsAfterItsTimeAndTheNextTakesTheRest) {
+  Create();
+  auto now = std::chrono::steady_clock::now();
+  inspect->SetClock([&now] { return now += 1ms; });  // each look costs 1 ms
+  std::string sent;
+  for (int i = 0; i < 20000; ++i) sent += static_cast<char>(i % 251);
+  comm.Arrive(sent);
+  comm.ClearCalls();
+  inspect->CheckForData();
+  const int reads = comm.CountOf("ReadFile");
+  EXPECT_GE(reads, 2);
+  EXPECT_LE(reads, 6) << "a poll went on for more than about 5 ms";
+  EXPECT_EQ(form->Timer1->Interval(), 1);
+  while (!comm.Unread().empty()) inspect->CheckForData();
+  EXPECT_EQ(ShownSinceBanner(), sent);
+  inspect->CheckForData();
+  EXPECT_EQ(form->Timer1->Interval(), 300) << "the usual period once the burst is over";
+}
+
+// A burst that passes the view's limit in the middle of a poll: the view is
+// cleared when its count passes 65 000 lines, as it would be were the bytes
+// taken 256 at a time, the count never passes the limit after a poll and
+// always matches the view, and every byte after the clear is shown in
+// order.
+TEST_F(WindowTest, ABurstThatFillsTheViewClearsItAtTheLimitMidPoll) {
+  Create();
+  inspect->StopClock();
+  constexpr size_t kLinesToTheClear = 64999;  // with the banner and the slot: 65 001
+  std::string sent;
+  for (size_t line = 0; line < kLinesToTheClear + 3000; ++line) {
+    sent += Columns(static_cast<char>('a' + line % 7), 31) + static_cast<char>('0' + line % 10);
+  }
+  sent += "tail";
+  comm.Arrive(sent);
+  int polls = 0;
+  while (!comm.Unread().empty()) {
+    inspect->CheckForData();
+    ++polls;
+    ASSERT_LE(inspect->LineCount(), 65000);
+    ASSERT_EQ(form->meRecd->Lines().Count(), inspect->LineCount());
+  }
+  EXPECT_GT(polls, 30) << "each poll takes at most 64 KiB";
+  std::vector<std::string> lines = ViewLines();
+  std::string shown;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.substr(0, 2), kMargin);
+    shown += line.substr(2);
+  }
+  EXPECT_EQ(shown, sent.substr(kLinesToTheClear * 32));
+  EXPECT_EQ(lines.size(), 3001u);
+  EXPECT_EQ(inspect->PendingLine(), "  tail");
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(WindowTest, AFullViewIsClearedAndThePendingLineComesBack) {

@@ -44,12 +44,9 @@ std::vector<SendCase> SendCases() {
   for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
     const std::string step = kSetUpSteps[i];
     const int code = static_cast<int>(i) + 1;
-    // Taking in what has arrived sets the time limits once before the
-    // writing port's set-up does.
-    const int writeSetUp = step == "SetCommTimeouts" ? 2 : 1;
-    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp); },
+    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 1); },
                      {SetUpFailed(code), kNoWrite}, PortClosed, false, ""});
-    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, writeSetUp + 1); },
+    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 2); },
                      {SetUpFailed(code), kNoReopen}, PortClosed, true, "a"});
   }
   return cases;
@@ -75,7 +72,9 @@ TEST_F(WindowTest, EachFailureOfASendIsShownInOrderAndLeavesAKnownState) {
     if (c.stateAfter == PortOpenForRead) {
       EXPECT_EQ(comm.OpenHandles(), std::set<serial::HANDLE>{inspect->PortHandle()});
       EXPECT_NE(inspect->PortHandle(), before);
-      EXPECT_EQ(comm.TimeoutsOf(inspect->PortHandle()).ReadTotalTimeoutConstant, 200u);
+      const serial::COMMTIMEOUTS t = comm.TimeoutsOf(inspect->PortHandle());
+      EXPECT_EQ(t.ReadIntervalTimeout, serial::MAXDWORD);
+      EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
     } else {
       EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed send must leave the port free";
     }
@@ -119,10 +118,50 @@ TEST_F(WindowTest, WhatArrivedBeforeAKeystrokeIsShownNotLost) {
     for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
     EXPECT_EQ(shown, echo);
     EXPECT_EQ(inspect->LineCount(), lines.size());
-    // The reads that empty the port are told not to wait.
+    // The port's reads never wait, so the send takes in what is there
+    // with reads alone, before it lets go of the reading port.
     ASSERT_GE(comm.Calls().size(), 2u);
-    EXPECT_EQ(comm.Calls()[0], "SetCommTimeouts");
-    EXPECT_EQ(comm.Calls()[1], "ReadFile");
+    EXPECT_EQ(comm.Calls()[0], "ReadFile");
+    EXPECT_EQ(comm.CountOf("SetCommTimeouts"), 2) << "one for each open's set-up";
+    EXPECT_TRUE(boxes.Texts().empty());
+    form.reset();
+  }
+}
+
+// A key typed while the device sends without pause goes out at once: the
+// send takes in only a little of what is waiting, bounded in bytes and in
+// time, before it lets go of the reading port.
+TEST_F(WindowTest, AKeyTypedDuringABurstGoesOutAtOnce) {
+  struct Case {
+    const char* what;
+    bool clockMoves;  // each look at the clock costs 1 ms
+    int mostReads;
+  };
+  for (const Case& c : {Case{"quick reads", false, 16}, Case{"slow reads", true, 3}}) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    auto now = std::chrono::steady_clock::now();
+    if (c.clockMoves) {
+      inspect->SetClock([&now] { return now += std::chrono::milliseconds(1); });
+    } else {
+      inspect->StopClock();
+    }
+    std::string burst;
+    for (int i = 0; i < 1 << 20; ++i) burst += static_cast<char>('A' + i % 26);
+    comm.Arrive(burst);
+    int readsBeforeWrite = -1;
+    comm.onWrite = [&] { readsBeforeWrite = comm.CountOf("ReadFile"); };
+    comm.ClearCalls();
+
+    inspect->SendString("k");
+
+    EXPECT_EQ(comm.Written(), "k");
+    EXPECT_GE(readsBeforeWrite, 1);
+    EXPECT_LE(readsBeforeWrite, c.mostReads);
+    const std::string shown = ShownSinceBanner();
+    EXPECT_EQ(shown, burst.substr(0, shown.size())) << "what was taken in shows in order";
+    EXPECT_EQ(inspect->PortState(), PortOpenForRead);
     EXPECT_TRUE(boxes.Texts().empty());
     form.reset();
   }

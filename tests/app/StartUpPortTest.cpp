@@ -74,10 +74,11 @@ TEST_F(WindowTest, StartUpSetsTheLineAndItsTimeLimits) {
   EXPECT_EQ(comm.LineSettings().ByteSize, 8);
   EXPECT_EQ(comm.LineSettings().Parity, serial::NOPARITY);
   EXPECT_EQ(comm.LineSettings().StopBits, serial::ONESTOPBIT);
+  // Reads return at once with what has arrived; a write may take a second.
   serial::COMMTIMEOUTS t = comm.TimeoutsOf(inspect->PortHandle());
-  EXPECT_EQ(t.ReadIntervalTimeout, 0u);
+  EXPECT_EQ(t.ReadIntervalTimeout, serial::MAXDWORD);
   EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
-  EXPECT_EQ(t.ReadTotalTimeoutConstant, 200u);
+  EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
   EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 0u);
   EXPECT_EQ(t.WriteTotalTimeoutConstant, 1000u);
 }

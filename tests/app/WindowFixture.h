@@ -27,6 +27,14 @@ class WindowTest : public ::testing::Test {
     return lines;
   }
 
+  // The bytes shown in the view's lines after the banner, margins left out.
+  std::string ShownSinceBanner() const {
+    std::string shown;
+    const std::vector<std::string> lines = ViewLines();
+    for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
+    return shown;
+  }
+
   ScriptedComm comm;
   MessageBoxes boxes;
   std::unique_ptr<TKV36f1> form;

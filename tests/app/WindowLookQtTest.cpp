@@ -1,12 +1,10 @@
 // The column scale over the received view, measured on the Qt widgets.
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include "WindowFixture.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/LineView.h"
 
 namespace {
 
@@ -19,18 +17,17 @@ TEST_F(WindowTest, TheScaleStandsOverTheColumnsOfTheReceivedView) {
   comm.Arrive(std::string(32, 'x'));
   inspect->CheckForData();
 
-  auto* view = static_cast<QPlainTextEdit*>(form->meRecd->Impl().widget.data());
+  auto* view = dynamic_cast<toolkit::LineView*>(form->meRecd->Impl().widget.data());
+  ASSERT_NE(view, nullptr);
   auto* scale = static_cast<QLabel*>(form->laScale->Impl().widget.data());
   QWidget* window = form->Impl().window;
-  const QTextBlock line = view->document()->lastBlock();
-  ASSERT_EQ(line.length() - 1, 34);
+  const int line = form->meRecd->Lines().Count() - 1;
+  ASSERT_EQ(form->meRecd->Lines()[line].size(), 34u);
   const QFontMetricsF scaleMetrics(scale->font());
   const QRect scaleText = scale->contentsRect();
   for (int column : {0, 2, 17, 33}) {
     SCOPED_TRACE(column);
-    QTextCursor at(line);
-    at.setPosition(line.position() + column);
-    const int viewX = view->viewport()->mapTo(window, view->cursorRect(at).topLeft()).x();
+    const double viewX = view->viewport()->mapTo(window, view->CellRect({line, column}).topLeft()).x();
     const double scaleX = scale->mapTo(window, scaleText.topLeft()).x() +
                           scaleMetrics.horizontalAdvance(scale->text().left(column));
     EXPECT_NEAR(viewX, scaleX, 2.0);

@@ -30,7 +30,7 @@ using kv36::test::Pty;
 
 // The program's own settings.
 constexpr const char* kModeText = "baud=9600 parity=n data=8 stop=1";
-COMMTIMEOUTS programTimeouts() { return {0, 0, 200, 0, 1000}; }
+COMMTIMEOUTS programTimeouts() { return {MAXDWORD, 0, 0, 0, 1000}; }
 
 int openDescriptorCount() {
   int count = 0;
@@ -312,9 +312,81 @@ TEST_F(PosixCommApiTest, ReadReturnsAtOnceOnAnIdleLine) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(ok) << api_.lastError().message();
   EXPECT_EQ(got, 0u);
-  // A read that waited for its limit would take 200 ms.
   EXPECT_LT(took, 50ms);
   EXPECT_TRUE(api_.CloseHandle(port));
+}
+
+// The read time limits keep their Win32 meaning. Each case reads once, on
+// an idle line or with the device sending during the read, and says how
+// long the read may take at least and must take less than.
+TEST_F(PosixCommApiTest, AReadWaitsAsItsTimeLimitsSay) {
+  constexpr auto kNothing = -1ms;
+  struct Case {
+    const char* what;
+    COMMTIMEOUTS timeouts;
+    DWORD asked;
+    std::chrono::milliseconds sendAfter;  // from the read's start; 0: before it
+    std::string sent;
+    std::chrono::milliseconds atLeast;
+    std::chrono::milliseconds below;
+  };
+  const Case cases[] = {
+      {"at once, idle", {MAXDWORD, 0, 0, 0, 0}, 256, kNothing, "", 0ms, 50ms},
+      {"at once, with bytes waiting", {MAXDWORD, 0, 0, 0, 0}, 256, 0ms, "ready", 0ms, 50ms},
+      {"total constant, idle", {0, 0, 150, 0, 0}, 256, kNothing, "", 150ms, 1000ms},
+      {"total constant, fewer bytes than asked", {0, 0, 250, 0, 0}, 256, 50ms, "ab", 250ms, 1000ms},
+      {"total constant, ended by a full buffer", {0, 0, 3000, 0, 0}, 4, 50ms, "abcd", 50ms, 1500ms},
+      {"total multiplier, idle", {0, 30, 0, 0, 0}, 5, kNothing, "", 150ms, 1000ms},
+      {"first bytes, idle", {MAXDWORD, MAXDWORD, 150, 0, 0}, 256, kNothing, "", 150ms, 1000ms},
+      {"first bytes end it", {MAXDWORD, MAXDWORD, 3000, 0, 0}, 256, 50ms, "xyz", 50ms, 1500ms},
+      {"first bytes, with bytes waiting", {MAXDWORD, MAXDWORD, 3000, 0, 0}, 256, 0ms, "now", 0ms, 50ms},
+      {"interval after the first byte", {100, 0, 0, 0, 0}, 256, 50ms, "ab", 150ms, 1500ms},
+      {"interval, with a total limit first", {1000, 0, 200, 0, 0}, 256, 50ms, "ab", 200ms, 900ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HANDLE port = openAndSetUp(GENERIC_READ, c.timeouts);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    if (c.sendAfter == 0ms) pty_.writeMaster(c.sent);
+    std::thread device;
+    if (c.sendAfter > 0ms) {
+      device = std::thread([&] {
+        std::this_thread::sleep_for(c.sendAfter);
+        pty_.writeMaster(c.sent);
+      });
+    }
+    std::vector<char> buffer(c.asked);
+    DWORD got = MAXDWORD;
+    const auto start = std::chrono::steady_clock::now();
+    const BOOL ok = api_.ReadFile(port, buffer.data(), c.asked, &got, nullptr);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (device.joinable()) device.join();
+    EXPECT_TRUE(ok) << api_.lastError().message();
+    EXPECT_EQ(std::string(buffer.data(), std::min(got, c.asked)), c.sent);
+    EXPECT_GE(took, c.atLeast);
+    EXPECT_LT(took, c.below);
+    EXPECT_TRUE(api_.CloseHandle(port));
+  }
+}
+
+// A hang-up while a read waits ends it at once, as a failure.
+TEST_F(PosixCommApiTest, AHangUpEndsAWaitingRead) {
+  const HANDLE port = openAndSetUp(GENERIC_READ, {0, 0, 5000, 0, 0});
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  std::thread unplug([&] {
+    std::this_thread::sleep_for(50ms);
+    pty_.closeMaster();
+  });
+  char buffer[16];
+  DWORD got = MAXDWORD;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(api_.ReadFile(port, buffer, sizeof buffer, &got, nullptr));
+  const auto took = std::chrono::steady_clock::now() - start;
+  unplug.join();
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(api_.lastError().code, EIO) << api_.lastError().message();
+  EXPECT_LT(took, 2500ms);
+  api_.CloseHandle(port);
 }
 
 TEST_F(PosixCommApiTest, ReadTakesWhatHasArrivedNeverMoreThanAsked) {

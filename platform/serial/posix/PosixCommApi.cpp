@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,12 +12,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "serial/posix/ModeText.h"
+#include "serial/posix/ConsoleList.h"
+#include "serial/posix/ReadTimeouts.h"
 #include "serial/posix/TermiosSettings.h"
 
 namespace serial {
@@ -82,7 +86,15 @@ std::string CommError::message() const {
 
 PosixCommApi::PosixCommApi() : PosixCommApi(posix::PortLookup::system()) {}
 
-PosixCommApi::PosixCommApi(posix::PortLookup lookup) : lookup_(std::move(lookup)) {}
+PosixCommApi::PosixCommApi(posix::PortLookup lookup)
+    : PosixCommApi(std::move(lookup), standardErrorReport()) {}
+
+PosixCommApi::PosixCommApi(posix::PortLookup lookup, OpenReport report)
+    : lookup_(std::move(lookup)), report_(std::move(report)) {}
+
+PosixCommApi::OpenReport PosixCommApi::standardErrorReport() {
+  return [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+}
 
 PosixCommApi::~PosixCommApi() {
   // Nobody is left to hear of a failure here; the descriptors are released
@@ -115,45 +127,41 @@ HANDLE PosixCommApi::CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD
                                  DWORD dwFlagsAndAttributes, HANDLE) {
   constexpr const char* kCall = "CreateFileA";
   constexpr DWORD kBoth = GENERIC_READ | GENERIC_WRITE;
-  if (lpFileName == nullptr) {
-    refuse(kCall, EINVAL, "no port name");
-    return INVALID_HANDLE_VALUE;
-  }
+  const std::string name = lpFileName == nullptr ? std::string() : lpFileName;
+  const auto badCall = [&](const char* reason) {
+    refuse(kCall, EINVAL, reason);
+    return refuseOpen(name, {}, OpenRefusal::BadCall);
+  };
+  if (lpFileName == nullptr) return badCall("no port name");
   if (dwDesiredAccess == 0 || (dwDesiredAccess & ~kBoth) != 0) {
-    refuse(kCall, EINVAL, "the access must be GENERIC_READ, GENERIC_WRITE or both");
-    return INVALID_HANDLE_VALUE;
+    return badCall("the access must be GENERIC_READ, GENERIC_WRITE or both");
   }
-  if (dwShareMode != 0) {
-    refuse(kCall, EINVAL, "a port cannot be shared (share mode must be 0)");
-    return INVALID_HANDLE_VALUE;
-  }
+  if (dwShareMode != 0) return badCall("a port cannot be shared (share mode must be 0)");
   if (dwCreationDisposition != OPEN_EXISTING) {
-    refuse(kCall, EINVAL, "a port can only be opened as OPEN_EXISTING");
-    return INVALID_HANDLE_VALUE;
+    return badCall("a port can only be opened as OPEN_EXISTING");
   }
   if (dwFlagsAndAttributes != 0 && dwFlagsAndAttributes != FILE_ATTRIBUTE_NORMAL) {
-    refuse(kCall, EINVAL, "only FILE_ATTRIBUTE_NORMAL is supported");
-    return INVALID_HANDLE_VALUE;
+    return badCall("only FILE_ATTRIBUTE_NORMAL is supported");
   }
 
-  const std::optional<std::string> device = posix::portDevicePath(lpFileName, lookup_);
+  const std::optional<std::string> device = posix::portDevicePath(name, lookup_);
   if (!device) {
-    refuse(kCall, ENOENT, std::string(lpFileName) + " is not a port name (COM1 to COM256)");
-    return INVALID_HANDLE_VALUE;
+    refuse(kCall, ENOENT, name + " is not a port name (COM1 to COM256)");
+    return refuseOpen(name, {}, OpenRefusal::BadCall);
   }
-  switch (posix::consoleStatus(*device, lookup_)) {
-    case posix::ConsoleStatus::NotConsole:
-      break;
-    case posix::ConsoleStatus::Console:
-      refuse(kCall, EBUSY, *device + " is a system console, held by the system");
-      return INVALID_HANDLE_VALUE;
-    case posix::ConsoleStatus::Unknown:
-      refuse(kCall, EACCES,
-             "cannot read the list of active consoles in " +
-                 (lookup_.sysfsTtyRoot / "console" / "active").string() +
-                 ", so no port can be opened safely");
-      return INVALID_HANDLE_VALUE;
+  const posix::ConsoleList* consoles = consoleList();
+  if (consoles == nullptr) {
+    refuse(kCall, EACCES, "cannot read the list of active consoles in " + consoleListPath() +
+                              ", so no port can be opened safely");
+    return refuseOpen(name, *device, OpenRefusal::NoConsoleList);
   }
+  // A console is refused before anything opens it; the descriptor is
+  // checked again once open, in case the path was changed in between.
+  const auto refuseConsole = [&] {
+    refuse(kCall, EBUSY, *device + " is a system console, held by the system");
+    return refuseOpen(name, *device, OpenRefusal::Console);
+  };
+  if (consoles->holdsPath(*device)) return refuseConsole();
 
   const bool readable = (dwDesiredAccess & GENERIC_READ) != 0;
   const bool writable = (dwDesiredAccess & GENERIC_WRITE) != 0;
@@ -161,33 +169,108 @@ HANDLE PosixCommApi::CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD
   const int fd = ::open(device->c_str(), direction | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail("open", *device);
-    return INVALID_HANDLE_VALUE;
+    return refuseOpen(name, *device, refusalForOpenError(lastError_.code));
   }
 
   // Each failure below is recorded before close() can change errno.
-  bool taken = false;
-  if (!::isatty(fd)) {
+  std::optional<OpenRefusal> refusal;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    fail("fstat", *device);
+    refusal = OpenRefusal::Other;
+  } else if (consoles->holds(opened)) {
+    ::close(fd);
+    return refuseConsole();
+  } else if (!::isatty(fd)) {
     fail("isatty", *device);
+    refusal = OpenRefusal::NotSerial;
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int code = currentErrno();
     if (code == EWOULDBLOCK) {
       refuse(kCall, EBUSY, *device + " is held by another handle");
+      refusal = OpenRefusal::Held;
     } else {
       refuse("flock " + *device, code, {});
+      refusal = OpenRefusal::Other;
     }
   } else if (::ioctl(fd, TIOCEXCL) != 0) {
     fail("ioctl(TIOCEXCL)", *device);
-  } else {
-    taken = true;
+    refusal = OpenRefusal::Other;
   }
-  if (!taken) {
+  if (refusal) {
     ::close(fd);
-    return INVALID_HANDLE_VALUE;
+    return refuseOpen(name, *device, *refusal);
   }
 
   const std::uintptr_t value = nextHandleValue++;
   ports_[value] = Port{.fd = fd, .device = *device, .readable = readable, .writable = writable};
   return reinterpret_cast<HANDLE>(value);
+}
+
+const posix::ConsoleList* PosixCommApi::consoleList() {
+  // Read at the first open that needs it; while it cannot be read, every
+  // open tries again, and is refused.
+  if (!consoles_) consoles_ = posix::ConsoleList::read(lookup_);
+  return consoles_ ? &*consoles_ : nullptr;
+}
+
+std::string PosixCommApi::consoleListPath() const {
+  return (lookup_.sysfsTtyRoot / "console" / "active").string();
+}
+
+PosixCommApi::OpenRefusal PosixCommApi::refusalForOpenError(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return OpenRefusal::Missing;
+    case EACCES:
+    case EPERM:
+      return OpenRefusal::Denied;
+    case EBUSY:  // another program set TIOCEXCL
+      return OpenRefusal::Held;
+    case EISDIR:
+      return OpenRefusal::NotSerial;
+    default:
+      return OpenRefusal::Other;
+  }
+}
+
+HANDLE PosixCommApi::refuseOpen(const std::string& name, const std::string& device,
+                                OpenRefusal why) {
+  std::string reason;
+  switch (why) {
+    case OpenRefusal::Missing:
+      reason = "no such device";
+      break;
+    case OpenRefusal::Denied:
+      reason = "permission denied; membership of the dialout group usually gives access";
+      break;
+    case OpenRefusal::Console:
+      reason = "it is a system console, which kv36 never opens";
+      break;
+    case OpenRefusal::Held:
+      reason = "another program holds it";
+      break;
+    case OpenRefusal::NotSerial:
+      reason = "not a serial device";
+      break;
+    case OpenRefusal::NoConsoleList:
+      reason = "the list of system consoles (" + consoleListPath() +
+               ") cannot be read, so kv36 opens no port";
+      break;
+    case OpenRefusal::BadCall:
+      reason = lastError_.reason;
+      break;
+    case OpenRefusal::Other:
+      reason = std::generic_category().message(lastError_.code);
+      break;
+  }
+  std::string line = "kv36: cannot open " + name;
+  if (!device.empty()) line += " (" + device + ")";
+  line += ": " + reason;
+  if (report_) report_(line);
+  return INVALID_HANDLE_VALUE;
 }
 
 BOOL PosixCommApi::SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) {
@@ -256,26 +339,67 @@ BOOL PosixCommApi::ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesT
   if (lpOverlapped != nullptr) return refuse(kCall, EINVAL, "overlapped reads are not supported");
   if (!port->readable) return refuse(kCall, EBADF, "the port was not opened for reading");
 
-  pollfd waiting{.fd = port->fd, .events = POLLIN, .revents = 0};
-  int ready = 0;
-  while ((ready = ::poll(&waiting, 1, 0)) < 0) {
-    const int code = currentErrno();
-    if (code != EINTR) return refuse("poll " + port->device, code, {});
-  }
-  if ((waiting.revents & kGone) != 0) {
-    return refuse(kCall, EIO, port->device + " has gone away (hang-up)");
-  }
-  if (ready == 0 || nNumberOfBytesToRead == 0) return TRUE;
+  const posix::ReadPlan plan = posix::readPlanFor(port->timeouts, nNumberOfBytesToRead);
+  const Clock::time_point start = Clock::now();
+  const std::optional<Clock::time_point> deadline =
+      plan.total ? std::optional(start + *plan.total) : std::nullopt;
+  auto* bytes = static_cast<unsigned char*>(lpBuffer);
+  DWORD got = 0;
+  Clock::time_point latestByte{};
+  bool firstLook = true;
+  for (;;) {
+    // How long this look may wait: not at all for a read that returns at
+    // once, else until the nearer of the limits that apply (-1: no limit).
+    int waitMs = -1;
+    if (plan.ends == posix::ReadPlan::Ends::AtOnce || nNumberOfBytesToRead == 0) {
+      waitMs = 0;
+    } else {
+      const auto nearer = [&waitMs](Clock::time_point when) {
+        const int ms = millisecondsUntil(when);
+        waitMs = waitMs < 0 ? ms : std::min(waitMs, ms);
+      };
+      if (deadline) nearer(*deadline);
+      if (plan.interval && got > 0) nearer(latestByte + *plan.interval);
+    }
+    if (waitMs == 0 && !firstLook) return TRUE;
+    firstLook = false;
 
-  const ssize_t got = ::read(port->fd, lpBuffer, nNumberOfBytesToRead);
-  if (got > 0) {
-    *lpNumberOfBytesRead = static_cast<DWORD>(got);
-    return TRUE;
+    pollfd waiting{.fd = port->fd, .events = POLLIN, .revents = 0};
+    const int ready = ::poll(&waiting, 1, waitMs);
+    if (ready < 0) {
+      const int code = currentErrno();
+      if (code == EINTR) continue;
+      return refuse("poll " + port->device, code, {});
+    }
+    // What came before a hang-up is handed on; the next read reports it.
+    if ((waiting.revents & kGone) != 0) {
+      if (got > 0) return TRUE;
+      return refuse(kCall, EIO, port->device + " has gone away (hang-up)");
+    }
+    if (ready == 0 || nNumberOfBytesToRead == 0) {
+      if (waitMs == 0) return TRUE;
+      continue;  // a limit has passed: the next round returns
+    }
+
+    const ssize_t took = ::read(port->fd, bytes + got, nNumberOfBytesToRead - got);
+    if (took > 0) {
+      got += static_cast<DWORD>(took);
+      *lpNumberOfBytesRead = got;
+      latestByte = Clock::now();
+      if (got == nNumberOfBytesToRead || plan.ends != posix::ReadPlan::Ends::WhenFull) return TRUE;
+      continue;
+    }
+    if (took == 0) {
+      if (got > 0) return TRUE;
+      return refuse(kCall, EIO, port->device + " has hung up (end of file)");
+    }
+    const int code = currentErrno();
+    if (!isRetryable(code)) {
+      if (got > 0) return TRUE;
+      return refuse("read " + port->device, code, {});
+    }
+    if (plan.ends == posix::ReadPlan::Ends::AtOnce) return TRUE;
   }
-  if (got == 0) return refuse(kCall, EIO, port->device + " has hung up (end of file)");
-  const int code = currentErrno();
-  if (isRetryable(code)) return TRUE;
-  return refuse("read " + port->device, code, {});
 }
 
 BOOL PosixCommApi::WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,

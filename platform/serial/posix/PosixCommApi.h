@@ -2,8 +2,15 @@
 //
 // How it works:
 //   - A port name goes through the port table (PortNames.h): "COM1" is the
-//     device in KV36_COM1, else /dev/ttyS0. A system console is refused
-//     before it is ever opened.
+//     device in KV36_COM1, else /dev/ttyS0. A system console (ConsoleList.h,
+//     read at the first open) is refused before it is ever opened: one
+//     stat() of the device before the open, one fstat() of the descriptor
+//     after it. Without the list of consoles no port is opened at all.
+//   - A failed CreateFileA says why in one line, "kv36: cannot open COM1
+//     (DEVICE): REASON", on standard error unless the object was given a
+//     report of its own: no such device, permission denied, a system
+//     console, held by another program, not a serial device, or the
+//     system's own reason.
 //   - CreateFileA opens the device with O_NONBLOCK (and O_NOCTTY, O_CLOEXEC).
 //     Without O_NONBLOCK, opening a serial port whose CLOCAL is off waits
 //     for a carrier that may never come, and the whole program runs on its
@@ -23,12 +30,12 @@
 //     reset a device that resets on DTR. It reads the settings back and
 //     fails unless the line kept them, because tcsetattr() reports success
 //     when it made any one of the changes asked.
-//   - ReadFile never waits, whatever the time limits say: the program polls
-//     from its GUI thread, so a read takes the bytes already received (up to
-//     the buffer's size) and returns at once. The limits are upper bounds
-//     and "at once" is within them. A hang-up (POLLHUP, POLLERR, or a read
-//     of 0 bytes while poll() said readable) fails the read; it is never a
-//     read of nothing.
+//   - ReadFile waits as the time limits say, with their Win32 meaning
+//     (ReadTimeouts.h). The program asks for "return at once with what has
+//     arrived", since it polls from its GUI thread. Bytes that came before
+//     a hang-up are handed on; a hang-up (POLLHUP, POLLERR, or a read of 0
+//     bytes while poll() said readable) with nothing read fails the read; it
+//     is never a read of nothing.
 //   - WriteFile hands every byte to the driver and waits until the output
 //     queue has drained, all within the write limit (multiplier * bytes +
 //     constant, in ms). A write that misses its limit fails, and what is
@@ -49,10 +56,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "serial/CommApi.h"
+#include "serial/posix/ConsoleList.h"
 #include "serial/posix/PortNames.h"
 
 namespace serial {
@@ -71,10 +81,16 @@ class PosixCommApi final : public CommApi {
   // How long a write without a write limit may go without any byte moving.
   static constexpr std::chrono::milliseconds kStallLimit{5000};
 
-  // Uses the running system's port table.
+  // Takes the line that says why an open failed, without its line end.
+  using OpenReport = std::function<void(const std::string& line)>;
+
+  // Uses the running system's port table, and reports failed opens on
+  // standard error.
   PosixCommApi();
   // Uses the given port table (tests pass fake ones).
   explicit PosixCommApi(posix::PortLookup lookup);
+  // Reports failed opens to `report` instead (which may be empty).
+  PosixCommApi(posix::PortLookup lookup, OpenReport report);
   // Closes every handle still open.
   ~PosixCommApi() override;
 
@@ -116,6 +132,17 @@ class PosixCommApi final : public CommApi {
     COMMTIMEOUTS timeouts{};
   };
   class WriteClock;
+  // Why CreateFileA could not give a handle, as the user is told.
+  enum class OpenRefusal { Missing, Denied, Console, Held, NotSerial, NoConsoleList, BadCall, Other };
+
+  static OpenReport standardErrorReport();
+  static OpenRefusal refusalForOpenError(int code);
+  // Reports the failed open of `name` (`device`, when known) and returns
+  // INVALID_HANDLE_VALUE; lastError() already tells the failure.
+  HANDLE refuseOpen(const std::string& name, const std::string& device, OpenRefusal why);
+  // The consoles, read once; nothing while they cannot be read.
+  const posix::ConsoleList* consoleList();
+  std::string consoleListPath() const;
 
   Port* find(HANDLE handle);
   // Records that the system call `call` on `device` has just failed, with
@@ -129,6 +156,8 @@ class PosixCommApi final : public CommApi {
   BOOL awaitDrained(const Port& port, WriteClock& clock);
 
   posix::PortLookup lookup_;
+  OpenReport report_;
+  std::optional<posix::ConsoleList> consoles_;
   std::map<std::uintptr_t, Port> ports_;
   CommError lastError_;
 };

@@ -7,23 +7,9 @@
 
 #include "toolkit/Cp1252.h"
 #include "toolkit/TMemo.h"
+#include "toolkit/qt/KeyText.h"
 
 namespace toolkit {
-namespace {
-
-// The text a key press types. Ctrl with a letter (or one of @ [ \ ] ^ _)
-// types its control character, as a terminal's keyboard does; platforms
-// differ in whether they report it that way themselves.
-QString TypedText(const QKeyEvent& event) {
-  const Qt::KeyboardModifiers mods = event.modifiers();
-  if ((mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
-    const int key = event.key();
-    if (key >= Qt::Key_At && key <= Qt::Key_Underscore) return QString(QChar(char16_t(key - Qt::Key_At)));
-  }
-  return event.text();
-}
-
-}  // namespace
 
 MemoEdit::MemoEdit(TMemo& memo) : memo_(memo) {
   // Without this the document keeps every edit for undo, and a memo
@@ -35,8 +21,7 @@ MemoEdit::MemoEdit(TMemo& memo) : memo_(memo) {
 
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
   const QString text = TypedText(*event);
-  const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-  if (text.isEmpty() || focusKey) {
+  if (text.isEmpty() || IsFocusKey(*event)) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }

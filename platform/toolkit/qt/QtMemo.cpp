@@ -2,28 +2,39 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <vector>
 
 #include "toolkit/TMemo.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/LineView.h"
 #include "toolkit/qt/MemoEdit.h"
 #include "toolkit/qt/Text.h"
+
+// A memo that the user can type into is a MemoEdit, a text editor; a
+// read-only one is a LineView, which holds its lines as bytes and paints
+// only the rows on screen. SetReadOnly puts the other widget in the old
+// one's place, with its lines, place, font, state and focus.
 
 namespace toolkit {
 namespace {
 
+LineView* ViewOf(const TMemo& memo) { return dynamic_cast<LineView*>(memo.Impl().widget.data()); }
 MemoEdit& EditOf(const TMemo& memo) { return static_cast<MemoEdit&>(*memo.Impl().widget); }
 
-void ApplyScrolling(MemoEdit& edit, TScrollStyle bars, bool wordWrap) {
+void ApplyScrolling(QAbstractScrollArea& area, TScrollStyle bars, bool wordWrap) {
   bool horizontal = bars == TScrollStyle::ssHorizontal || bars == TScrollStyle::ssBoth;
   bool vertical = bars == TScrollStyle::ssVertical || bars == TScrollStyle::ssBoth;
-  edit.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  edit.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  area.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  area.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   // A horizontal scroll bar means long lines run on instead of wrapping.
-  bool wrap = wordWrap && !horizontal;
-  edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  // The line view never wraps: each line is one row.
+  if (auto* edit = dynamic_cast<MemoEdit*>(&area)) {
+    bool wrap = wordWrap && !horizontal;
+    edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  }
 }
 
-// Keeps a memo scrolled to its end across a change, if it was there before.
+// Keeps an editor scrolled to its end across a change, if it was there before.
 class StickToEnd {
  public:
   explicit StickToEnd(MemoEdit& edit)
@@ -43,20 +54,46 @@ TMemo::TMemo(TForm* owner) : TControl(owner, std::make_unique<ControlImpl>(new M
   ApplyScrolling(EditOf(*this), scrollBars_, wordWrap_);
 }
 
-bool TMemo::ReadOnly() const { return EditOf(*this).isReadOnly(); }
-void TMemo::SetReadOnly(bool readOnly) { EditOf(*this).setReadOnly(readOnly); }
+bool TMemo::ReadOnly() const { return ViewOf(*this) != nullptr; }
+
+void TMemo::SetReadOnly(bool readOnly) {
+  if (readOnly == ReadOnly()) return;
+  std::vector<std::string> lines;
+  for (int i = 0; i < lines_.Count(); ++i) lines.push_back(lines_[i]);
+
+  QWidget* old = Impl().widget;
+  QAbstractScrollArea* next = readOnly ? static_cast<QAbstractScrollArea*>(new LineView(*this)) : new MemoEdit(*this);
+  next->setParent(old->parentWidget());
+  next->setGeometry(old->geometry());
+  next->setFont(old->font());
+  next->setEnabled(old->isEnabled());
+  next->setFocusPolicy(old->focusPolicy());
+  next->stackUnder(old);
+  const bool hadFocus = old->hasFocus();
+  const bool visible = old->isVisibleTo(old->parentWidget());
+  Impl().widget = next;
+  // Later, not now: the change may come from one of the old widget's own
+  // event handlers.
+  old->hide();
+  old->deleteLater();
+  ApplyScrolling(*next, scrollBars_, wordWrap_);
+  for (const std::string& line : lines) lines_.Add(line);
+  next->setVisible(visible);
+  if (hadFocus) next->setFocus(Qt::OtherFocusReason);
+}
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
   scrollBars_ = scrollBars;
-  ApplyScrolling(EditOf(*this), scrollBars_, wordWrap_);
+  ApplyScrolling(static_cast<QAbstractScrollArea&>(*Impl().widget), scrollBars_, wordWrap_);
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
   wordWrap_ = wordWrap;
-  ApplyScrolling(EditOf(*this), scrollBars_, wordWrap_);
+  ApplyScrolling(static_cast<QAbstractScrollArea&>(*Impl().widget), scrollBars_, wordWrap_);
 }
 
 int TStrings::Count() const {
+  if (const LineView* view = ViewOf(memo_)) return view->Lines().Count();
   const MemoEdit& edit = EditOf(memo_);
   QTextDocument* doc = edit.document();
   if (doc->isEmpty() && !edit.hasLines) return 0;
@@ -64,11 +101,16 @@ int TStrings::Count() const {
 }
 
 std::string TStrings::Strings(int index) const {
+  if (const LineView* view = ViewOf(memo_)) return std::string(view->Lines().Line(index));
   if (index < 0 || index >= Count()) return {};
   return LineFromQString(EditOf(memo_).document()->findBlockByNumber(index).text());
 }
 
 void TStrings::Add(const std::string& line) {
+  if (LineView* view = ViewOf(memo_)) {
+    view->Add(line);
+    return;
+  }
   MemoEdit& edit = EditOf(memo_);
   StickToEnd stick(edit);
   QTextCursor cursor(edit.document());
@@ -79,6 +121,10 @@ void TStrings::Add(const std::string& line) {
 }
 
 void TStrings::Delete(int index) {
+  if (LineView* view = ViewOf(memo_)) {
+    view->Delete(index);
+    return;
+  }
   const int count = Count();
   if (index < 0 || index >= count) return;
   MemoEdit& edit = EditOf(memo_);
@@ -103,6 +149,10 @@ void TStrings::Delete(int index) {
 }
 
 void TStrings::Clear() {
+  if (LineView* view = ViewOf(memo_)) {
+    view->Clear();
+    return;
+  }
   MemoEdit& edit = EditOf(memo_);
   edit.document()->clear();
   edit.hasLines = false;

@@ -5,15 +5,13 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <memory>
 
 #include "TestForm.h"
 #include "toolkit/Cp1252.h"
 #include "toolkit/qt/ControlImpl.h"
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/LineView.h"
 
 namespace {
 
@@ -45,19 +43,20 @@ class MemoColumns : public ::testing::Test {
  protected:
   void SetUp() override {
     form = toolkit::CreateForm<TTestForm>();
-    memo = form->meShown;  // Courier New -16, not wrapping, as the received view
-    edit = static_cast<QPlainTextEdit*>(memo->Impl().widget.data());
+    memo = form->meShown;  // Courier New -16, read-only, as the received view
+    view = dynamic_cast<toolkit::LineView*>(memo->Impl().widget.data());
+    ASSERT_NE(view, nullptr);
   }
 
   std::unique_ptr<TTestForm> form;
   toolkit::TMemo* memo = nullptr;
-  QPlainTextEdit* edit = nullptr;
+  toolkit::LineView* view = nullptr;
 };
 
 // A glyph the face lacks comes from a fallback face; a proportional one, or
 // none at all, would show here as a different width.
 TEST_F(MemoColumns, EveryBytesGlyphIsAsWideAsM) {
-  const QFontMetricsF metrics(edit->font());
+  const QFontMetricsF metrics(view->font());
   const qreal column = metrics.horizontalAdvance(QLatin1Char('M'));
   ASSERT_GT(column, 0);
   for (int b = 0; b < 256; ++b) {
@@ -68,27 +67,23 @@ TEST_F(MemoColumns, EveryBytesGlyphIsAsWideAsM) {
   }
 }
 
-// The same in the memo itself, where the layout of the whole line decides
-// (shaping, fallback faces within a line): each of 256 bytes in one line
-// takes one column.
+// The same in the view itself: in a line of all 256 bytes, each byte has
+// its own column, one advance of the font wide, and a point in a column
+// finds that byte.
 TEST_F(MemoColumns, ALineOfEveryBytePutsEachByteInItsOwnColumn) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   memo->Lines().Clear();
   memo->Lines().Add(all);
+  ASSERT_EQ(view->Lines().Line(0).size(), 256u);  // one column per byte
 
-  const QTextBlock block = edit->document()->firstBlock();
-  ASSERT_EQ(block.length() - 1, 256);  // one character per byte
-  edit->document()->documentLayout()->blockBoundingRect(block);
-  const QTextLayout* layout = block.layout();
-  ASSERT_NE(layout, nullptr);
-  ASSERT_EQ(layout->lineCount(), 1);
-  const QTextLine line = layout->lineAt(0);
-  const qreal column = QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char('M'));
+  const qreal column = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('M'));
   for (int b = 0; b < 256; ++b) {
-    EXPECT_NEAR(line.cursorToX(b + 1) - line.cursorToX(b), column, 0.01) << "byte 0x" << std::hex << b;
+    const QRectF cell = view->CellRect({0, b});
+    EXPECT_NEAR(view->CellRect({0, b + 1}).left() - cell.left(), column, 0.01) << "byte 0x" << std::hex << b;
+    EXPECT_EQ(view->PositionAt(cell.center() - QPointF(column / 4, 0)).column, b) << "byte 0x" << std::hex << b;
   }
-  EXPECT_NEAR(line.naturalTextWidth(), 256 * column, 0.01);
+  EXPECT_NEAR(view->CellRect({0, 256}).left() - view->CellRect({0, 0}).left(), 256 * column, 0.01);
 }
 
 }  // namespace

@@ -28,10 +28,9 @@ class MemoKeyPress : public ::testing::Test {
     ASSERT_TRUE(form->meTyped->Focused());
   }
 
-  QPlainTextEdit* Edit(toolkit::TMemo* memo) const {
-    return static_cast<QPlainTextEdit*>(memo->Impl().widget.data());
-  }
-  QPlainTextEdit* Typed() const { return Edit(form->meTyped); }
+  // Whichever widget stands behind the memo: a read-only one is a line view.
+  QWidget* Edit(toolkit::TMemo* memo) const { return memo->Impl().widget.data(); }
+  QWidget* Typed() const { return Edit(form->meTyped); }
 
   // A key as the window system delivers it: its key code and its text.
   void Type(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -193,8 +192,10 @@ TEST_F(MemoKeyPress, TabMovesTheFocusInTabOrderWithoutFiring) {
 
 TEST_F(MemoKeyPress, TextArrivingWithoutAKeyPressFiresNothing) {
   QApplication::clipboard()->setText("pasted");
-  Typed()->paste();
-  Typed()->insertPlainText(" inserted");
+  auto* editor = qobject_cast<QPlainTextEdit*>(Typed());
+  ASSERT_NE(editor, nullptr);
+  editor->paste();
+  editor->insertPlainText(" inserted");
   EXPECT_TRUE(form->keys.empty());
   EXPECT_EQ(LinesOf(*form->meTyped), Lines{"pasted inserted"});
 }

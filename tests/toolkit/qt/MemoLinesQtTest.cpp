@@ -1,15 +1,15 @@
-// How the Qt memo keeps its lines in its document: one block per line,
-// control bytes as their pictures, and no undo history.
+// How the Qt memo shows its lines: a read-only one as one row per line,
+// control bytes as their pictures; an editable one keeps no undo history.
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 #include <memory>
 
 #include "TestForm.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/LineView.h"
+#include "toolkit/qt/LineViewAccessible.h"
 
 namespace {
 
@@ -32,25 +32,23 @@ class MemoLinesQt : public ::testing::Test {
   toolkit::TMemo* memo = nullptr;
 };
 
-TEST_F(MemoLinesQt, ALineWithLineBreaksInItIsOneBlockOfPictures) {
+TEST_F(MemoLinesQt, ALineWithLineBreaksInItIsOneRowOfPictures) {
   memo->Lines().Add("first");
   memo->Lines().Add("a\rb\nc\r\nd\x0B" "e\x0C" "f\x7F");
-  QPlainTextEdit& edit = Edit();
-  ASSERT_EQ(edit.document()->blockCount(), 2);
-  const QTextBlock block = edit.document()->lastBlock();
-  EXPECT_EQ(block.text(), QString::fromUtf8("a\u240Db\u240Ac\u240D\u240Ad\u240Be\u240Cf\u2421"));
-  // The memo does not wrap, so the block is laid out as exactly one line.
-  edit.document()->documentLayout()->blockBoundingRect(block);
-  ASSERT_NE(block.layout(), nullptr);
-  EXPECT_EQ(block.layout()->lineCount(), 1);
+  // A read-only memo is a line view, which shows each line as one row.
+  auto* view = dynamic_cast<toolkit::LineView*>(memo->Impl().widget.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Lines().Count(), 2);
+  EXPECT_EQ(toolkit::TextOfRows(view->Lines(), 1, 2),
+            QString::fromUtf8("\na\u240Db\u240Ac\u240D\u240Ad\u240Be\u240Cf\u2421"));
 }
 
 // With undo on, the document keeps every edit and a memo rewritten many
 // times a second grows without bound; and a user's undo could take back the
 // program's own lines.
 TEST_F(MemoLinesQt, KeepsNoUndoHistory) {
-  QPlainTextEdit& edit = Edit();
   memo->SetReadOnly(false);
+  QPlainTextEdit& edit = Edit();
   Fill({"one", "two", "three"});
   memo->Lines().Delete(1);
   memo->Lines().Clear();

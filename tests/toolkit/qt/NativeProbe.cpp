@@ -1,5 +1,6 @@
 #include "NativeProbe.h"
 
+#include <QAbstractScrollArea>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -13,8 +14,10 @@ namespace {
 
 QWidget& WidgetOf(const toolkit::TControl& control) { return *control.Impl().widget; }
 
-const QPlainTextEdit& EditOf(const toolkit::TMemo& memo) {
-  return static_cast<const QPlainTextEdit&>(WidgetOf(memo));
+// An editable memo is a QPlainTextEdit, a read-only one a line view; both
+// are scroll areas.
+const QAbstractScrollArea& AreaOf(const toolkit::TMemo& memo) {
+  return static_cast<const QAbstractScrollArea&>(WidgetOf(memo));
 }
 
 }  // namespace
@@ -39,12 +42,16 @@ int TextWidth(const toolkit::TControl& control, const std::string& text) {
 int TextHeight(const toolkit::TControl& control) { return QFontMetrics(WidgetOf(control).font()).height(); }
 int NativeWidth(const toolkit::TControl& control) { return WidgetOf(control).width(); }
 
-bool ShownWrapping(const toolkit::TMemo& memo) { return EditOf(memo).lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool ShownWrapping(const toolkit::TMemo& memo) {
+  // The line view shows each line as one row: it never wraps.
+  auto* edit = qobject_cast<const QPlainTextEdit*>(&WidgetOf(memo));
+  return edit && edit->lineWrapMode() != QPlainTextEdit::NoWrap;
+}
 bool ShownHorizontalBar(const toolkit::TMemo& memo) {
-  return EditOf(memo).horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return AreaOf(memo).horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
 }
 bool ShownVerticalBar(const toolkit::TMemo& memo) {
-  return EditOf(memo).verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return AreaOf(memo).verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
 }
 
 bool WaitUntilShown(toolkit::TForm& form) { return QTest::qWaitForWindowExposed(form.Impl().window); }

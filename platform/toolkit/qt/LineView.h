@@ -1,0 +1,124 @@
+// The widget behind a read-only memo: a thin painter and input handler over
+// a LineStore and a LineSelection.
+//
+// Each byte is one column of the memo's fixed-pitch font, drawn as its
+// glyph (ByteToGlyph); only the rows on screen are painted. Changes to the
+// lines are taken in at most once per turn of the event loop, and a turn
+// whose changes left the text as it was (the last line deleted and added
+// back unchanged) repaints nothing and leaves the scroll bars alone.
+//
+// What it does for its user: scroll bars (rows vertically, pixels
+// sideways), following new lines while scrolled to the end, the wheel,
+// drag to select, double-click for a word, shift-click to extend, a
+// context menu with Copy and Select All, Ctrl+C and Ctrl+A, and the memo's
+// OnClick for a click that selects nothing. Screen readers see it through
+// LineViewAccessible. Typed keys fire the memo's OnKeyPress, as in any
+// memo, and insert nothing.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "toolkit/LineSelection.h"
+#include "toolkit/LineStore.h"
+#include "toolkit/qt/LineViewAccessible.h"
+
+namespace toolkit {
+
+class TMemo;
+
+class LineView : public QAbstractScrollArea {
+ public:
+  explicit LineView(TMemo& memo);
+
+  const LineStore& Lines() const { return lines_; }
+  void Add(std::string_view line);
+  void Delete(int index);
+  void Clear();
+
+  const LineSelection& Selection() const { return selection_; }
+  void SelectAll();
+  // A selection from anchor to active end, each clamped to the text.
+  void SetSelection(TextPosition anchor, TextPosition active);
+  // Puts the selected text, as shown, on the clipboard; an empty selection
+  // leaves the clipboard alone.
+  void Copy() const;
+
+  // Where a column boundary of a row lies, and the row's top and height,
+  // in the viewport's coordinates (scrolling included).
+  QRectF CellRect(TextPosition at) const;
+  // The position nearest a point of the viewport, clamped to the text.
+  TextPosition PositionAt(QPointF point) const;
+  // Scrolls the least that brings the position's row into view.
+  void ScrollTo(TextPosition at);
+
+  // How many times the viewport has been painted: a test counts repaints.
+  int PaintCount() const { return paints_; }
+  // Hears each change of the text as a screen reader is told it, also
+  // when none is listening (as in a test).
+  std::function<void(const TextChange&)> onTextChange;
+
+  // The distance of the text from the viewport's edges.
+  static constexpr int kMargin = 4;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // Runs TakeInChanges on the next turn of the event loop, once however
+  // many changes come before it.
+  void ScheduleTakeIn();
+  void TakeInChanges();
+  // The screen reader's record of the text before this turn's changes:
+  // rows from `row` on may be about to change.
+  void AboutToChange(int row);
+  void UpdateScrollBars();
+  void UpdateFontMetrics();
+  void SelectionChanged();
+  void DrawRow(QPainter& painter, int row, int y, int firstColumn, int lastColumn);
+  void DrawGlyphs(QPainter& painter, std::string_view bytes, int firstColumn, qreal baseline);
+  int FullRowsShown() const;
+  qreal ColumnX(int column) const;
+
+  TMemo& memo_;
+  LineStore lines_;
+  LineSelection selection_;
+
+  // Columns keep the font's own advance, fractions included, as the
+  // labels over the view lay out their text.
+  qreal columnWidth_ = 1;
+  int rowHeight_ = 1;
+  qreal ascent_ = 0;
+  // The glyph of each byte, and whether it is one column wide in the
+  // font as it is (a glyph from a fallback face may not be); such glyphs
+  // are drawn one by one in their own column.
+  std::array<QChar, 256> glyphs_{};
+  std::array<bool, 256> fitsColumn_{};
+
+  bool takeInPending_ = false;
+  bool dragging_ = false;
+  int paints_ = 0;
+
+  // What has changed for a screen reader since the last announcement:
+  // the text the rows from changedFrom_ on held before (empty when no
+  // change is on record).
+  bool recordingChange_ = false;
+  int changedFrom_ = 0;
+  QString textBefore_;
+};
+
+}  // namespace toolkit
