@@ -67,7 +67,7 @@ class WindowUnderWine(WineEndToEndTest):
                 self.assertEqual((control.width, control.height), (width, height), control)
             self.assertEqual(control.enabled, enabled, control)
             self.assertTrue(control.visible, control)
-        view = kv36._received(window)
+        view = kv36.received_view(window)
         self.assertEqual((view.x - origin[0], view.y - origin[1], view.width, view.height),
                          RECEIVED_VIEW_PLACE)
         self.assertEqual(view.text.split("\r\n")[0], BANNER)

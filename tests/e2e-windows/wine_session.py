@@ -156,9 +156,12 @@ class Session:
         wineprefix.point_com1(self.prefix, self.com1)
         wineprefix.start(self.prefix)
         wineprefix.check_com1(self.prefix, self.com1)
-        self._env = dict(os.environ, KV36_WINE_COM1=self.com1)
-        if port is None:
-            del self._env["KV36_WINE_COM1"]  # run-wine then insists on the directory
+        # run-wine checks that COM1 leads where this says, or without it to
+        # a directory.
+        self._env = dict(os.environ)
+        self._env.pop("KV36_WINE_COM1", None)
+        if port is not None:
+            self._env["KV36_WINE_COM1"] = port
 
     def run_wine(self, program, *args, log_path=None):
         command = ["sh", RUN_WINE, self.prefix, program, *args]
@@ -246,10 +249,10 @@ class Kv36Exe:
 
     def received_text(self):
         """The received view's text, its lines joined by LF."""
-        return self._received(self.main_window()).text.replace("\r\n", "\n")
+        return self.received_view(self.main_window()).text.replace("\r\n", "\n")
 
     @staticmethod
-    def _received(window):
+    def received_view(window):
         views = [c for c in window.children if c.kind not in ("Button", "Static", "Edit")]
         if len(views) != 1:
             raise AssertionError(f"no one received view among {window.children}")
