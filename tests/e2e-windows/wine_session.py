@@ -37,7 +37,7 @@ import processes  # noqa: E402
 import wineprefix  # noqa: E402
 import x_input  # noqa: E402
 from far_end import PtyFarEnd  # noqa: E402
-from waiting import wait_until  # noqa: E402
+from waiting import WaitTimeout, wait_until  # noqa: E402
 
 RUN_WINE = os.path.join(ROOT, "tests", "wine", "run-wine")
 
@@ -53,6 +53,7 @@ SCREEN = "1024x768x24"
 # A program start under Wine takes a second; a loaded CI machine gets ample room.
 START_SECONDS = 60
 SHOW_SECONDS = 30
+CLICK_TRIES = 3
 EXIT_SECONDS = 20
 TEST_SECONDS = 240
 FILE_SECONDS = 600
@@ -243,9 +244,20 @@ class Kv36Exe:
         ok = [c for c in box.children if c.kind == "Button" and c.id == IDOK]
         if len(ok) != 1:
             raise AssertionError(f"the box has no one OK button: {box.children}")
-        x_input.click(*ok[0].centre())
-        wait_until(lambda: all(b.hwnd != box.hwnd for b in self.message_boxes()), SHOW_SECONDS,
-                   "the message box to close")
+
+        def gone():
+            return all(b.hwnd != box.hwnd for b in self.message_boxes())
+
+        # A click that comes while the box is still being mapped can miss it;
+        # a user would click again.
+        for attempt in range(CLICK_TRIES):
+            x_input.click(*ok[0].centre())
+            try:
+                wait_until(gone, SHOW_SECONDS / CLICK_TRIES, "the message box to close")
+                return
+            except WaitTimeout:
+                if attempt == CLICK_TRIES - 1:
+                    raise
 
     def received_text(self):
         """The received view's text, its lines joined by LF."""
