@@ -21,11 +21,11 @@ class PaintCounter {
  public:
   explicit PaintCounter(HWND window) : window_(window) {
     SetPropW(window_, kProp, this);
-    original_ = reinterpret_cast<WNDPROC>(
+    viewProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintCounter::Proc)));
   }
   ~PaintCounter() {
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewProc_));
     RemovePropW(window_, kProp);
   }
   PaintCounter(const PaintCounter&) = delete;
@@ -42,11 +42,11 @@ class PaintCounter {
       ++self->paints;
       GetUpdateRect(window, &self->lastArea, FALSE);
     }
-    return CallWindowProcW(self->original_, window, message, wParam, lParam);
+    return CallWindowProcW(self->viewProc_, window, message, wParam, lParam);
   }
 
   HWND window_;
-  WNDPROC original_ = nullptr;
+  WNDPROC viewProc_ = nullptr;
 };
 
 class LineViewWin32 : public ::testing::Test {
@@ -172,10 +172,14 @@ TEST_F(LineViewWin32, FollowsTheEndOnlyWhileAtTheEnd) {
   EXPECT_EQ(Vertical().nPos, 301 - static_cast<int>(info.nPage)) << "followed the new line";
 
   // One notch of the wheel up, then more lines: the view stays put.
+  UINT rowsPerNotch = 0;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &rowsPerNotch, 0);
+  ASSERT_GT(rowsPerNotch, 0u);
+  ASSERT_LT(rowsPerNotch, info.nPage) << "a notch scrolls rows, not a page";
   input::LeftClick(view, At(0, 0));
   input::Wheel(view, At(1, 1), WHEEL_DELTA);
   const int scrolledTo = Vertical().nPos;
-  EXPECT_EQ(scrolledTo, 301 - static_cast<int>(info.nPage) - 3);
+  EXPECT_EQ(scrolledTo, 301 - static_cast<int>(info.nPage) - static_cast<int>(rowsPerNotch));
   form->meShown->Lines().Add("z");
   RunEventsFor(50ms);
   EXPECT_EQ(Vertical().nPos, scrolledTo);
@@ -188,8 +192,8 @@ TEST_F(LineViewWin32, FollowsTheEndOnlyWhileAtTheEnd) {
   EXPECT_EQ(Vertical().nPos, 303 - static_cast<int>(info.nPage));
 }
 
-// A click that selects nothing is the memo's OnClick; the program's sends
-// the focus to the send view, as this one does. A selection keeps the
+// A click that selects nothing is the memo's OnClick; the program's handler
+// sends the focus to the send view, as this one does. A selection keeps the
 // focus, so that Ctrl+C copies it.
 TEST_F(LineViewWin32, SelectsByMouseAndCopiesWhatItShows) {
   Fill({"hello world", "second\x01line", "third"});
