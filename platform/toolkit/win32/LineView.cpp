@@ -85,7 +85,7 @@ LineView::~LineView() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  if (fallback_) DeleteObject(fallback_);
+  DeleteFallbackFonts();
 }
 
 std::string LineView::Line(int index) const {
@@ -512,46 +512,75 @@ void LineView::OnSetFont(HFONT font, bool redraw) {
   charWidth_ = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
   lineHeight_ = std::max(1, static_cast<int>(metrics.tmHeight));
   ascent_ = metrics.tmAscent;
-  for (int byte = 0; byte < 256; ++byte) {
-    useFallback_[static_cast<std::size_t>(byte)] =
-        !HasGlyph(dc, static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(byte))));
-  }
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  ChooseFallbackFont();
+  ChooseFallbackFonts();
   UpdateScrollBars();
   if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-// The first of a few common faces that has every glyph the font lacks,
-// at the font's height.
-void LineView::ChooseFallbackFont() {
-  if (fallback_) DeleteObject(fallback_);
-  fallback_ = nullptr;
-  if (std::none_of(useFallback_.begin(), useFallback_.end(), [](bool b) { return b; })) return;
+void LineView::DeleteFallbackFonts() {
+  for (HFONT font : fallbacks_) DeleteObject(font);
+  fallbacks_.clear();
+  faceOf_.fill(0);
+}
+
+// For each glyph the font lacks, the first of a few common faces that has
+// it, at the font's height. Windows has no fixed-pitch face with the
+// control pictures, and GDI falls back to no other face by itself. A glyph
+// that no face has is left to the font, which shows it as its box.
+void LineView::ChooseFallbackFonts() {
+  DeleteFallbackFonts();
   LOGFONTW base{};
   GetObjectW(font_, sizeof base, &base);
   HDC dc = GetDC(hwnd_);
-  for (const wchar_t* face : {L"Segoe UI Symbol", L"DejaVu Sans Mono", L"Arial Unicode MS", L"Lucida Sans Unicode"}) {
+  HGDIOBJ old = SelectObject(dc, font_);
+  std::vector<int> missing;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (!HasGlyph(dc, static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(byte))))) missing.push_back(byte);
+  }
+  for (const wchar_t* face : {L"Segoe UI Symbol", L"Lucida Sans Unicode", L"DejaVu Sans Mono", L"FreeMono",
+                              L"Arial Unicode MS", L"DejaVu Sans"}) {
+    if (missing.empty()) break;
     LOGFONTW candidate = base;
     candidate.lfCharSet = DEFAULT_CHARSET;
+    candidate.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     wcsncpy(candidate.lfFaceName, face, LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectW(&candidate);
-    HGDIOBJ old = SelectObject(dc, font);
-    bool coversAll = true;
-    for (int byte = 0; byte < 256 && coversAll; ++byte) {
-      if (useFallback_[static_cast<std::size_t>(byte)]) {
-        coversAll = HasGlyph(dc, static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(byte))));
+    SelectObject(dc, font);
+    // The system stands another face in for one it does not have; only
+    // the face asked for is of use here.
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, chosen);
+    std::vector<int> stillMissing;
+    bool used = false;
+    if (_wcsicmp(chosen, face) == 0) {
+      for (int byte : missing) {
+        if (HasGlyph(dc, static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(byte))))) {
+          faceOf_[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(fallbacks_.size() + 1);
+          used = true;
+        } else {
+          stillMissing.push_back(byte);
+        }
       }
+    } else {
+      stillMissing = missing;
     }
-    SelectObject(dc, old);
-    if (coversAll) {
-      fallback_ = font;
-      break;
+    SelectObject(dc, font_);
+    if (used) {
+      fallbacks_.push_back(font);
+    } else {
+      DeleteObject(font);
     }
-    DeleteObject(font);
+    missing = std::move(stillMissing);
   }
+  SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
+}
+
+HFONT LineView::FaceOf(char byte) const {
+  const std::uint8_t face = faceOf_[static_cast<std::uint8_t>(byte)];
+  return face == 0 ? font_ : fallbacks_[face - 1u];
 }
 
 void LineView::OnPaint() {
@@ -602,19 +631,19 @@ void LineView::DrawRow(HDC dc, int row, int y, int width) const {
   std::wstring glyphs;
   std::vector<INT> advances;
   // Runs of columns that share their colours and font are drawn together.
+  auto byteAt = [&](int column) { return line[static_cast<std::size_t>(column)]; };
   for (int column = firstColumn; column < lastColumn;) {
     const bool marked = column >= markFirst && column < markLast;
-    const bool fallback = fallback_ && useFallback_[static_cast<std::uint8_t>(line[static_cast<std::size_t>(column)])];
+    const HFONT face = FaceOf(byteAt(column));
     int end = column;
     glyphs.clear();
-    while (end < lastColumn && (end >= markFirst && end < markLast) == marked &&
-           (fallback_ && useFallback_[static_cast<std::uint8_t>(line[static_cast<std::size_t>(end)])]) == fallback) {
-      glyphs += static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(line[static_cast<std::size_t>(end)])));
+    while (end < lastColumn && (end >= markFirst && end < markLast) == marked && FaceOf(byteAt(end)) == face) {
+      glyphs += static_cast<wchar_t>(ByteToGlyph(static_cast<std::uint8_t>(byteAt(end))));
       ++end;
     }
     advances.assign(glyphs.size(), charWidth_);
     RECT cells{columnX(column), y, columnX(end), y + lineHeight_};
-    SelectObject(dc, fallback ? fallback_ : font_);
+    SelectObject(dc, face);
     SetTextColor(dc, marked ? markInk : ink);
     SetBkColor(dc, marked ? markPaper : paper);
     ExtTextOutW(dc, cells.left, y + ascent_, ETO_OPAQUE | ETO_CLIPPED, &cells, glyphs.c_str(),

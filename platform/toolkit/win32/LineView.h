@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "toolkit/LineSelection.h"
 #include "toolkit/LineStore.h"
@@ -84,7 +86,9 @@ class LineView : public MemoWindow {
 
   // Drawing.
   void DrawRow(HDC dc, int row, int y, int width) const;
-  void ChooseFallbackFont();
+  void ChooseFallbackFonts();
+  void DeleteFallbackFonts();
+  HFONT FaceOf(char byte) const;
 
   TMemo& memo_;
   HWND hwnd_ = nullptr;
@@ -93,10 +97,11 @@ class LineView : public MemoWindow {
   TypedUnits units_;
 
   HFONT font_ = nullptr;
-  // A face for the glyphs the font lacks (the control pictures, in most
-  // fixed-pitch faces), drawn in the same columns.
-  HFONT fallback_ = nullptr;
-  std::array<bool, 256> useFallback_{};
+  // Faces for the glyphs the font lacks (the control pictures, in most
+  // fixed-pitch faces), drawn in the same columns. faceOf_ holds for each
+  // byte 0 (the font itself) or 1 + the index of its fallback face.
+  std::vector<HFONT> fallbacks_;
+  std::array<std::uint8_t, 256> faceOf_{};
   int charWidth_ = 8;
   int lineHeight_ = 16;
   int ascent_ = 12;

@@ -4,7 +4,9 @@
 // and copy read back from the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <set>
 
 #include "Input.h"
 #include "MessageBoxes.h"
@@ -123,6 +125,55 @@ TEST_F(LineViewWin32, AnswersGetTextWithItsLinesJoinedByCrLfAsShown) {
   Fill({});
   EXPECT_EQ(SendMessageW(view, WM_GETTEXTLENGTH, 0, 0), 0);
   EXPECT_EQ(Text(), L"");
+}
+
+// GDI draws a glyph the font lacks as a box, and no fixed-pitch face of
+// Windows has the control pictures: each must still be drawn as itself, so
+// that a user tells the control bytes apart.
+TEST_F(LineViewWin32, DrawsEveryControlByteAsAPictureOfItsOwn) {
+  std::string controls;
+  for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
+  controls += '\x7F';
+  Fill({controls});
+  UpdateWindow(view);
+
+  // The view's pixels, as it drew them, through a bitmap of our own.
+  RECT client{};
+  GetClientRect(view, &client);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(view);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  auto cell = [&](int column) {
+    std::vector<std::uint32_t> cellPixels;
+    for (int y = 0; y < lineHeight; ++y) {
+      for (int x = 2 + column * charWidth; x < 2 + (column + 1) * charWidth; ++x) {
+        cellPixels.push_back(pixels[y * client.right + x] & 0xFFFFFF);
+      }
+    }
+    return cellPixels;
+  };
+  std::vector<std::vector<std::uint32_t>> cells;
+  for (int column = 0; column < static_cast<int>(controls.size()); ++column) cells.push_back(cell(column));
+  const std::vector<std::uint32_t> blank = cell(static_cast<int>(controls.size()) + 1);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(view, screen);
+
+  const std::set<std::vector<std::uint32_t>> distinct(cells.begin(), cells.end());
+  EXPECT_EQ(distinct.size(), cells.size()) << "some control bytes look alike";
+  EXPECT_EQ(distinct.count(blank), 0u) << "a control byte is not drawn at all";
 }
 
 // The program rewrites the last line three times a second, mostly with the
