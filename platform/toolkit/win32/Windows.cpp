@@ -1,5 +1,7 @@
 #include "toolkit/win32/Windows.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -54,7 +56,20 @@ FormImpl* MainForm() {
 
 bool MainFormRunning() { return mainForm != nullptr; }
 
+// The wheel scrolls what is under the pointer, not what has the focus (the
+// send view, mostly), as on current Windows; older versions and Wine give
+// it to the focus.
+void AimWheel(MSG& msg) {
+  if (msg.message != WM_MOUSEWHEEL && msg.message != WM_MOUSEHWHEEL) return;
+  const POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+  HWND under = WindowFromPoint(at);
+  if (under && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId() && IsWindowEnabled(under)) {
+    msg.hwnd = under;
+  }
+}
+
 void DispatchOne(MSG& msg) {
+  AimWheel(msg);
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (root && FormOfWindow(root) && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);

@@ -27,8 +27,8 @@ FormImpl* MainForm();
 bool MainFormRunning();
 
 // Sends one message where it belongs: Tab, Shift+Tab and the arrows move
-// the focus between a form's controls as in a dialog, all else goes to its
-// window.
+// the focus between a form's controls as in a dialog, the wheel goes to the
+// window under the pointer, all else goes to its window.
 void DispatchOne(MSG& msg);
 
 // The message box on top among those of this thread (the one that takes

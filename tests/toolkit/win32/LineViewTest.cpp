@@ -227,7 +227,8 @@ TEST_F(LineViewWin32, FollowsTheEndOnlyWhileAtTheEnd) {
   SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &rowsPerNotch, 0);
   ASSERT_GT(rowsPerNotch, 0u);
   ASSERT_LT(rowsPerNotch, info.nPage) << "a notch scrolls rows, not a page";
-  input::LeftClick(view, At(0, 0));
+  // The wheel scrolls the view under the pointer, wherever the focus is.
+  form->meTyped->SetFocus();
   input::Wheel(view, At(1, 1), WHEEL_DELTA);
   const int scrolledTo = Vertical().nPos;
   EXPECT_EQ(scrolledTo, 301 - static_cast<int>(info.nPage) - static_cast<int>(rowsPerNotch));
@@ -236,6 +237,8 @@ TEST_F(LineViewWin32, FollowsTheEndOnlyWhileAtTheEnd) {
   EXPECT_EQ(Vertical().nPos, scrolledTo);
 
   // Ctrl+End goes back to the end, and from there it follows again.
+  input::LeftClick(view, At(0, 0));
+  EXPECT_EQ(Vertical().nPos, scrolledTo) << "a click does not scroll";
   input::PressKeys({VK_CONTROL, VK_END});
   EXPECT_EQ(Vertical().nPos, 302 - static_cast<int>(info.nPage));
   form->meShown->Lines().Add("w");
