@@ -62,6 +62,9 @@ const KeyCase kKeys[] = {
     {"CtrlA", {VK_CONTROL, 'A'}, '\x01', {"ab"}},
     {"CtrlG", {VK_CONTROL, 'G'}, '\x07', {"ab"}},
     {"CtrlZ", {VK_CONTROL, 'Z'}, '\x1A', {"ab"}},
+    {"CtrlBracket", {VK_CONTROL, VK_OEM_4}, '\x1B', {"ab"}},
+    {"CtrlBackslash", {VK_CONTROL, VK_OEM_5}, '\x1C', {"ab"}},
+    {"CtrlUnderscore", {VK_CONTROL, VK_SHIFT, VK_OEM_MINUS}, '\x1F', {"ab"}},
 };
 
 class MemoKeyByteWin32 : public MemoKeyPressWin32, public ::testing::WithParamInterface<KeyCase> {};
