@@ -60,6 +60,12 @@ def wine_tool(prefix, *command, timeout=120, check=True):
                               timeout=timeout).returncode
 
 
+def wine_run(prefix, *command, timeout=120):
+    """Runs a Wine program to its end and returns it, with its output."""
+    return subprocess.run(_masked(list(command)), env=_environment(prefix), stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, errors="replace", timeout=timeout)
+
+
 def com1_link(prefix):
     return os.path.join(prefix, "kv36", "com1")
 
