@@ -51,18 +51,16 @@ class WindowUnderWine(WineEndToEndTest):
         self.assertEqual(window.caption, wine_session.CAPTION)
         self.assertEqual((window.x, window.y, window.width, window.height), (100, 100) + WINDOW_SIZE)
         # Every control sits where the stored form puts it, relative to the
-        # window's client area, which starts where the send view's place says.
+        # window's client area, whose corner the send view's place gives.
         send = kv36.send_view(window)
         origin = (send.x - 24, send.y - 32)
         self.assertTrue(window.x <= origin[0] and window.y < origin[1] < window.y + 60,
                         f"the client area starts at {origin}, outside the window at {window.x},{window.y}")
-        seen = []
         for kind, text, left, top, width, height, enabled in CONTROLS:
             matches = [c for c in window.children if (c.kind, c.text) == (kind, text)
                        and (c.x - origin[0], c.y - origin[1]) == (left, top)]
             self.assertEqual(len(matches), 1, f"no one {kind} {text!r} at {left},{top} in {window.children}")
             control = matches[0]
-            seen.append(control.hwnd)
             if width is not None:
                 self.assertEqual((control.width, control.height), (width, height), control)
             self.assertEqual(control.enabled, enabled, control)
