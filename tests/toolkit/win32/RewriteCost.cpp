@@ -1,7 +1,8 @@
 // Measures what the received view's poll costs on Windows: the rewrite of
 // the last of 65 000 lines of 34 bytes, on a plain EDIT (the selection
-// moved to the last line and replaced, as an EDIT takes changes) and on the
-// line view, with and without the repaint that follows. A measurement, not
+// moved to the last line and replaced, as an EDIT takes changes), through
+// an editable memo's Lines on its EDIT, and on the line view, with and
+// without the repaint that follows. A measurement, not
 // a test: run it under Wine, on an X display for the repaint to be real.
 // usage: toolkit_rewrite_cost.exe [LINES] [ROUNDS]
 #include <windows.h>
@@ -149,6 +150,30 @@ int main(int argc, char** argv) {
   Report("EDIT, changed text, with repaint", Measure(rounds, editRewrite(true, true)));
   DestroyWindow(edit);
   Pump();
+
+  // The same through a memo's Lines on an EDIT (the editable memo, not
+  // wrapping), which finds its lines in the EDIT's text at every call.
+  {
+    toolkit::TMemo& typed = *form->meTyped;
+    typed.SetWordWrap(false);
+    typed.SetScrollBars(toolkit::TScrollStyle::ssBoth);
+    SetWindowPos(typed.Impl().hwnd, nullptr, 8, 8, 409, 177, SWP_NOZORDER);
+    typed.SetFont(courier);
+    std::wstring all;
+    for (int i = 0; i < lines; ++i) {
+      if (i > 0) all += L"\r\n";
+      all += Wide(Line(i));
+    }
+    SendMessageW(typed.Impl().hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(all.c_str()));
+    UpdateWindow(typed.Impl().hwnd);
+    const std::string sameLine = Line(lines - 1);
+    Report("EDIT memo's Lines, same text, no repaint", Measure(rounds, [&](int) {
+             typed.Lines().Delete(typed.Lines().Count() - 1);
+             typed.Lines().Add(sameLine);
+           }));
+    SetWindowTextW(typed.Impl().hwnd, L"");
+    Pump();
+  }
 
   // The line view, as the read-only memo has it.
   toolkit::TMemo& memo = *form->meShown;
