@@ -10,9 +10,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Sends the input and runs the loop until it and what it set off (the
+// characters TranslateMessage posts, a view's own posted messages) are
+// handled, however slowly a loaded machine delivers it.
 void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  RunEventsFor(30ms);
+  const auto limit = std::chrono::steady_clock::now() + 5s;
+  RunEventsFor(10ms);
+  while (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0 && std::chrono::steady_clock::now() < limit) {
+    RunEventsFor(5ms);
+  }
+  RunEventsFor(20ms);
 }
 
 INPUT Key(WORD vk, WORD scan, DWORD flags) {
