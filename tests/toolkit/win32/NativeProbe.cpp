@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "Input.h"
 #include "MessageBoxes.h"
 #include "toolkit/win32/ControlImpl.h"
 
@@ -117,16 +118,9 @@ bool WaitUntilShown(toolkit::TForm& form) {
 void ClickWithMouse(toolkit::TControl& control) {
   HWND window = WindowOf(control);
   SetForegroundWindow(GetAncestor(window, GA_ROOT));
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  RunEventsFor(20ms);
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
-  RunEventsFor(50ms);
+  RECT client{};
+  GetClientRect(window, &client);
+  input::LeftClick(window, {client.right / 2, client.bottom / 2});
 }
 
 }  // namespace probe
