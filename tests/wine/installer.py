@@ -90,6 +90,10 @@ def main():
     parser.add_argument("--exe", required=True)
     args = parser.parse_args()
     prefix = os.path.abspath(args.prefix)
+    if not os.path.isfile(args.installer):
+        print(f"installer: {args.installer} is missing: scripts/package-windows builds it",
+              file=sys.stderr)
+        return 1
     wineprefix.make(prefix, headless=True)
     try:
         problems = check(prefix, os.path.abspath(args.installer), os.path.abspath(args.exe))
