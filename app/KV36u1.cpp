@@ -44,6 +44,12 @@ constexpr std::chrono::milliseconds TakeInTimeLimit{2};
 // after this instead of the timer's usual period, so that a burst is taken
 // in as fast as it comes, while the message loop still runs in between.
 constexpr int CatchUpInterval = 1;  // ms
+// During a burst the port's driver hands bytes on in pieces, and a poll
+// that comes between two of them finds nothing. The burst is over only
+// once polls have found nothing for this long; a poll that finds some
+// bytes but less than a buffer ends it at once, as a line at its own rate
+// does not need polling every millisecond.
+constexpr std::chrono::milliseconds BurstPause{20};
 
 // Each buffer is laid out as one poll's worth, which adds at most this many
 // lines: the view's line count passes its limit by no more than that.
@@ -261,7 +267,10 @@ void TKV36f1::CheckForData() {
     return;
   }
   const DWORD taken = TakeIn(PollByteLimit, PollTimeLimit, true);
-  SetPollInterval(taken >= ReadBufferSize ? CatchUpInterval : PollInterval);
+  const auto now = Now();
+  if (taken >= ReadBufferSize) LastWholeBuffer = now;
+  InBurst = taken >= ReadBufferSize || (InBurst && taken == 0 && now - LastWholeBuffer < BurstPause);
+  SetPollInterval(InBurst ? CatchUpInterval : PollInterval);
 }
 
 void TKV36f1::SetPollInterval(int milliseconds) {

@@ -92,6 +92,10 @@ class TKV36f1 : public toolkit::TForm {
 
   // The timer's period from the stored form, which a burst shortens.
   int PollInterval = 300;
+  // Whether the polls are taking in a burst, and when one last found a
+  // whole buffer waiting.
+  bool InBurst = false;
+  std::chrono::steady_clock::time_point LastWholeBuffer{};
   // The clock that bounds the time a poll may take.
   std::function<std::chrono::steady_clock::time_point()> Now = std::chrono::steady_clock::now;
 };

@@ -3,15 +3,20 @@
 // waiting. The view at 64 000 lines is set against the view at 2.
 //
 // The time is that of CheckForData alone. What the message loop does after
-// it (the view's repaint) is reported beside it as repaint_us.
+// it (the view's repaint) is reported beside it as repaint_us, and the
+// paint events it brought, a poll's share: paints_view on the received
+// view's viewport, paints_window on any widget of the program.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "support/PaintCounter.h"
 #include "support/References.h"
 #include "support/WindowOnPty.h"
 
@@ -56,13 +61,24 @@ void BM_Poll(benchmark::State& state) {
   int shortPolls = 0;
   double total = 0;
   double repaints = 0;
+  auto viewPaints = std::make_unique<PaintCounter>(ReceivedViewport(*window));
+  PaintCounter windowPaints(qApp);
+  double paintsView = 0;
+  double paintsWindow = 0;
+  window->Settle();  // what building the view left to paint is no poll's
   for (auto _ : state) {
     if (waiting > 0) {
-      if (lines == kSmallView && window->Inspect().LineCount() > lines + kSmallViewGrowth) window = WindowOf(lines);
+      if (lines == kSmallView && window->Inspect().LineCount() > lines + kSmallViewGrowth) {
+        viewPaints.reset();
+        window = WindowOf(lines);
+        viewPaints = std::make_unique<PaintCounter>(ReceivedViewport(*window));
+      }
       window->Line().Send(data);
       ::usleep(kCrossing);
     }
     const std::uint64_t before = window->BytesShown();
+    const int viewPaintsBefore = viewPaints->Count();
+    const int windowPaintsBefore = windowPaints.Count();
     const auto start = Clock::now();
     window->Inspect().CheckForData();
     const auto polled = Clock::now();
@@ -72,6 +88,8 @@ void BM_Poll(benchmark::State& state) {
     state.SetIterationTime(seconds);
     total += seconds;
     repaints += duration<double>(repainted - polled).count();
+    paintsView += viewPaints->Count() - viewPaintsBefore;
+    paintsWindow += windowPaints.Count() - windowPaintsBefore;
     if (window->BytesShown() - before != waiting) ++shortPolls;
     fewest = std::min<int>(fewest, window->Inspect().LineCount());
     most = std::max<int>(most, window->Inspect().LineCount());
@@ -91,6 +109,8 @@ void BM_Poll(benchmark::State& state) {
     if (auto small = Recall(Key(kSmallView, state.range(1)))) state.counters["x_2_line_view"] = (total / iterations) / *small;
   }
   state.counters["repaint_us"] = repaints / iterations * 1e6;
+  state.counters["paints_view"] = paintsView / iterations;
+  state.counters["paints_window"] = paintsWindow / iterations;
   state.SetLabel("view of " + std::to_string(fewest) + (most == fewest ? "" : " to " + std::to_string(most)) + " lines");
 }
 

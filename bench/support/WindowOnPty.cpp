@@ -28,7 +28,12 @@ WindowOnPty::WindowOnPty() {
 
 WindowOnPty::~WindowOnPty() = default;
 
-void WindowOnPty::Settle() { QApplication::processEvents(); }
+void WindowOnPty::Settle() {
+  // Two turns: a change to the view is taken in on the next turn of the
+  // loop, and the repaint it asks for is posted for the turn after.
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
 
 std::uint64_t WindowOnPty::BytesShown() const {
   const std::uint64_t fullLines = inspect_->LineCount() - kBannerLines;

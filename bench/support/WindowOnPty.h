@@ -12,9 +12,9 @@
 
 #include "Inspector.h"
 #include "KV36u1.h"
-#include "serial/posix/PosixCommApi.h"
 #include "support/BoxWatcher.h"
 #include "support/FarEnd.h"
+#include "support/WatchedComm.h"
 
 namespace kv36::bench {
 
@@ -26,8 +26,11 @@ class WindowOnPty {
   FarEnd& Line() { return line_; }
   TKV36f1Inspector& Inspect() { return *inspect_; }
   TKV36f1& Form() { return *form_; }
+  // The window's serial layer, for a benchmark that watches its reads.
+  WatchedComm& Comm() { return comm_; }
 
-  // Runs the events that are waiting, as the message loop would.
+  // Runs the events that are waiting, and those they post, as the message
+  // loop would.
   void Settle();
 
   // The bytes the received view has taken since the window was built: the
@@ -47,7 +50,7 @@ class WindowOnPty {
 
  private:
   FarEnd line_;  // first: it sets KV36_COM1 before the window opens the port
-  serial::PosixCommApi comm_;
+  WatchedComm comm_;
   BoxWatcher boxes_;
   std::unique_ptr<TKV36f1> form_;
   std::unique_ptr<TKV36f1Inspector> inspect_;

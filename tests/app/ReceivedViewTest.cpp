@@ -152,8 +152,51 @@ TEST_F(WindowTest, APollStopsAfterItsTimeAndTheNextTakesTheRest) {
   EXPECT_EQ(form->Timer1->Interval(), 1);
   while (!comm.Unread().empty()) inspect->CheckForData();
   EXPECT_EQ(ShownSinceBanner(), sent);
-  inspect->CheckForData();
+  for (int i = 0; i < 30 && form->Timer1->Interval() == 1; ++i) inspect->CheckForData();
   EXPECT_EQ(form->Timer1->Interval(), 300) << "the usual period once the burst is over";
+}
+
+// A burst goes on through polls that find nothing, as when the port's
+// driver has not yet handed on its next piece, until the line has been
+// quiet for 20 ms; a poll that finds less than a buffer ends it at once,
+// and an idle line is never polled faster than the timer's period.
+TEST_F(WindowTest, ABurstEndsAfterAQuietSpellOrAShortPoll) {
+  struct Step {
+    size_t arriving;
+    std::chrono::milliseconds later;  // from the previous poll
+    int nextInterval;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"an idle line", {{0, 0ms, 300}, {0, 1ms, 300}}},
+      {"a gap within a burst", {{600, 0ms, 1}, {0, 1ms, 1}, {0, 10ms, 1}, {600, 5ms, 1}, {0, 19ms, 1}}},
+      {"a quiet spell ends it", {{600, 0ms, 1}, {0, 1ms, 1}, {0, 18ms, 1}, {0, 1ms, 300}, {0, 1ms, 300}}},
+      {"a short poll ends it", {{600, 0ms, 1}, {10, 1ms, 300}, {0, 1ms, 300}}},
+      {"a short poll after a gap ends it", {{600, 0ms, 1}, {0, 1ms, 1}, {10, 1ms, 300}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    auto now = std::chrono::steady_clock::now();
+    inspect->SetClock([&now] { return now; });
+    std::string sent;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& step = c.steps[i];
+      now += step.later;
+      const std::string bytes(step.arriving, static_cast<char>('a' + i));
+      sent += bytes;
+      comm.Arrive(bytes);
+      inspect->CheckForData();
+      EXPECT_EQ(form->Timer1->Interval(), step.nextInterval);
+    }
+    EXPECT_EQ(ShownSinceBanner(), sent);
+    form.reset();
+  }
 }
 
 // A burst that passes the view's limit in the middle of a poll: the view is

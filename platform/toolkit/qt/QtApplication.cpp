@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "toolkit/TApplication.h"
+#include "toolkit/qt/CursorBlink.h"
 #include "toolkit/qt/StopSignals.h"
 #include "toolkit/qt/Text.h"
 
@@ -11,6 +12,8 @@ TApplication* Application = nullptr;
 struct TApplication::Impl {
   Impl(int& argc, char** argv) : app(argc, argv) {}
   QApplication app;
+  // Ten seconds, as desktops commonly have it.
+  CursorBlinkTimeout blink{std::chrono::seconds(10)};
 };
 
 TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
