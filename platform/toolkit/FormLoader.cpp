@@ -87,8 +87,7 @@ void AddFontSetters(SetterTable<T>& table) {
   table["Font.Name"] = with([](TFont& f, const Context& c) { f.Name = c.Str(); });
   table["Font.Height"] = with([](TFont& f, const Context& c) { f.Height = c.Int(); });
   table["Font.Charset"] = with([](TFont& f, const Context& c) {
-    f.Charset = c.OneOf({"DEFAULT_CHARSET", "ANSI_CHARSET"}) == 0 ? TFontCharset::DEFAULT_CHARSET
-                                                                  : TFontCharset::ANSI_CHARSET;
+    f.Charset = c.OneOf({"DEFAULT_CHARSET", "ANSI_CHARSET"}) == 0 ? TFontCharset::Default : TFontCharset::Ansi;
   });
   table["Font.Color"] = with([](TFont&, const Context& c) { c.OneOf({"clWindowText"}); });
   table["Font.Style"] = with([](TFont& f, const Context& c) {

@@ -5,7 +5,9 @@
 
 namespace toolkit {
 
-enum class TFontCharset { DEFAULT_CHARSET, ANSI_CHARSET };
+// The stored form's DEFAULT_CHARSET and ANSI_CHARSET. The enumerators have
+// names of their own: windows.h defines those two as macros.
+enum class TFontCharset { Default, Ansi };
 
 struct TFont {
   // The face as the form names it ("Courier New"). The backend stands a
@@ -14,7 +16,7 @@ struct TFont {
   // Negative: the character height in pixels, without internal leading.
   // Positive: the cell height in pixels, leading included.
   int Height = -11;
-  TFontCharset Charset = TFontCharset::DEFAULT_CHARSET;
+  TFontCharset Charset = TFontCharset::Default;
   bool Bold = false;
 
   bool operator==(const TFont&) const = default;

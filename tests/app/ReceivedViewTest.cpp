@@ -1,9 +1,9 @@
 // The poll: how received bytes are laid out in the view, the clear when the
 // view is full, the failures, and that boxes never pile up.
-#include <QTimer>
 #include <random>
 
 #include "WindowFixture.h"
+#include "WindowProbe.h"
 #include "toolkit/Dialogs.h"
 
 namespace {
@@ -320,8 +320,8 @@ TEST_F(WindowTest, ABoxFromElsewhereHoldsThePollBack) {
   form->Timer1->SetEnabled(true);
   comm.ClearCalls();
   int readsWhileBoxUp = -1;
-  QTimer::singleShot(0, [] { toolkit::ShowMessage("a message from elsewhere"); });
-  QTimer::singleShot(900ms, [&] { readsWhileBoxUp = comm.CountOf("ReadFile"); });
+  Later(0ms, [] { toolkit::ShowMessage("a message from elsewhere"); });
+  Later(900ms, [&] { readsWhileBoxUp = comm.CountOf("ReadFile"); });
   RunEventsFor(2000ms);
   form->Timer1->SetEnabled(false);
 

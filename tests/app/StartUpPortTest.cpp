@@ -1,11 +1,8 @@
 // Opening the port at start-up: the boxes the user sees and the state left
 // behind, for every way the open and its set-up can fail; the open for
 // writing on a held port; the release of the port when the window closes.
-#include <QTest>
-#include <QWindow>
-
 #include "WindowFixture.h"
-#include "toolkit/qt/ControlImpl.h"
+#include "WindowProbe.h"
 
 namespace {
 
@@ -118,12 +115,12 @@ TEST_F(WindowTest, ClosingTheWindowReleasesAnOpenPortOnly) {
     comm.heldElsewhere = !c.portOpens;
     Create();
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
+    ASSERT_TRUE(WaitShown(*form));
     comm.ClearCalls();
     if (std::string(c.how) == "Quit") {
       form->buQuit->Click();
     } else {
-      form->Impl().window->windowHandle()->close();
+      CloseByCloseBox(*form);
     }
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(comm.CountOf("CloseHandle"), c.portOpens ? 1 : 0);

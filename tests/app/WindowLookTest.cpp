@@ -1,15 +1,8 @@
 // What the user sees once the window is up: caption, place, every control's
 // text, geometry, state and font, the focus, and the views' first lines.
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QTest>
-
+// The scale over the received view's columns: WindowLookQtTest.cpp.
 #include "WindowFixture.h"
-#include "toolkit/qt/ControlImpl.h"
-#include "toolkit/qt/LineView.h"
+#include "WindowProbe.h"
 
 namespace {
 
@@ -60,17 +53,16 @@ TEST_F(WindowTest, EveryControlIsAsStored) {
       EXPECT_EQ(control->Height(), c.height);
     } else {
       // A label fits its text in whatever face stands in, so none is clipped.
-      QWidget* widget = control->Impl().widget;
-      QFontMetrics metrics(widget->font());
-      EXPECT_GE(control->Width(), metrics.horizontalAdvance(widget->property("text").toString()));
-      EXPECT_GE(control->Height(), metrics.height());
+      const Extent text = TextExtent(*control);
+      EXPECT_GE(control->Width(), text.width);
+      EXPECT_GE(control->Height(), text.height);
     }
     EXPECT_EQ(control->Enabled(), c.enabled);
     EXPECT_EQ(control->Font().Name, c.font);
     EXPECT_EQ(control->Font().Height, c.fontHeight);
     // Every control lies inside the client area.
-    EXPECT_LE(control->Left() + control->Width(), form->Impl().window->width());
-    EXPECT_LE(control->Top() + control->Height(), form->Impl().window->height());
+    EXPECT_LE(control->Left() + control->Width(), ClientSize(*form).width);
+    EXPECT_LE(control->Top() + control->Height(), ClientSize(*form).height);
   }
 }
 
@@ -85,15 +77,15 @@ TEST_F(WindowTest, ViewsAreSetUpForTheirJobs) {
   EXPECT_EQ(form->meSend->ScrollBars(), toolkit::TScrollStyle::ssVertical);
   EXPECT_EQ(form->Timer1->Interval(), 300);
   // The received view and its scale are drawn in a fixed-pitch face.
-  EXPECT_TRUE(QFontInfo(form->meRecd->Impl().widget->font()).fixedPitch());
-  EXPECT_TRUE(QFontInfo(form->laScale->Impl().widget->font()).fixedPitch());
+  EXPECT_TRUE(FixedPitch(*form->meRecd));
+  EXPECT_TRUE(FixedPitch(*form->laScale));
 }
 
 TEST_F(WindowTest, CaptionPlaceAndSize) {
   Create();
   EXPECT_EQ(form->Caption(), "KV36, version: 2 Apr 10");
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
+  ASSERT_TRUE(WaitShown(*form));
   EXPECT_EQ(form->Left(), 100);
   EXPECT_EQ(form->Top(), 100);
   EXPECT_EQ(form->Width(), 627);
@@ -103,7 +95,7 @@ TEST_F(WindowTest, CaptionPlaceAndSize) {
 TEST_F(WindowTest, InitialTextsAndFocus) {
   Create();
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form->Impl().window));
+  ASSERT_TRUE(WaitActive(*form));
   EXPECT_TRUE(form->meSend->Focused());
   ASSERT_EQ(form->meSend->Lines().Count(), 3);
   EXPECT_EQ(form->meSend->Lines()[0], "What you type should");
@@ -119,41 +111,9 @@ TEST_F(WindowTest, InitialTextsAndFocus) {
 TEST_F(WindowTest, ClickInTheReceivedViewReturnsToTyping) {
   Create();
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form->Impl().window));
-  QWidget* recd = form->meRecd->Impl().widget;
-  auto* viewport = static_cast<QAbstractScrollArea*>(recd)->viewport();
-  QTest::mouseClick(viewport, Qt::LeftButton);
+  ASSERT_TRUE(WaitActive(*form));
+  ClickIn(*form->meRecd);
   EXPECT_TRUE(form->meSend->Focused());
-}
-
-}  // namespace
-
-namespace {
-
-// The scale's characters stand over the received view's columns: a user
-// reads a byte's column off the scale.
-TEST_F(WindowTest, TheScaleStandsOverTheColumnsOfTheReceivedView) {
-  Create();
-  form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
-  comm.Arrive(std::string(32, 'x'));
-  inspect->CheckForData();
-
-  auto* view = dynamic_cast<toolkit::LineView*>(form->meRecd->Impl().widget.data());
-  ASSERT_NE(view, nullptr);
-  auto* scale = static_cast<QLabel*>(form->laScale->Impl().widget.data());
-  QWidget* window = form->Impl().window;
-  const int line = form->meRecd->Lines().Count() - 1;
-  ASSERT_EQ(form->meRecd->Lines()[line].size(), 34u);
-  const QFontMetricsF scaleMetrics(scale->font());
-  const QRect scaleText = scale->contentsRect();
-  for (int column : {0, 2, 17, 33}) {
-    SCOPED_TRACE(column);
-    const double viewX = view->viewport()->mapTo(window, view->CellRect({line, column}).topLeft()).x();
-    const double scaleX = scale->mapTo(window, scaleText.topLeft()).x() +
-                          scaleMetrics.horizontalAdvance(scale->text().left(column));
-    EXPECT_NEAR(viewX, scaleX, 2.0);
-  }
 }
 
 }  // namespace

@@ -4,19 +4,20 @@
 // code under test runs exactly as it does for a user.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
-class MessageBoxes : public QObject {
+class MessageBoxes {
  public:
   // Each box is answered once it has been on screen for at least answerAfter.
   explicit MessageBoxes(std::chrono::milliseconds answerAfter = std::chrono::milliseconds(0));
-  ~MessageBoxes() override;
+  ~MessageBoxes();
+  MessageBoxes(const MessageBoxes&) = delete;
+  MessageBoxes& operator=(const MessageBoxes&) = delete;
 
-  // The texts of the boxes seen so far, in the order they appeared.
+  // The texts (UTF-8) of the boxes seen so far, in the order they appeared.
   const std::vector<std::string>& Texts() const { return texts_; }
   std::string Title(size_t index) const { return titles_.at(index); }
   // The most boxes that were on screen at the same time.
@@ -25,14 +26,18 @@ class MessageBoxes : public QObject {
   // From now on, boxes are answered only after this long on screen.
   void AnswerAfter(std::chrono::milliseconds delay) { answerAfter_ = delay; }
 
- private:
+  // Reads and answers the boxes on screen now; the backend's watcher calls
+  // it every millisecond or so.
   void Look();
 
+ private:
+  struct Watcher;  // the backend's timer and what it knows of each box
+
   std::chrono::milliseconds answerAfter_;
-  QTimer timer_;
   std::vector<std::string> texts_;
   std::vector<std::string> titles_;
   int mostAtOnce_ = 0;
+  std::unique_ptr<Watcher> watcher_;
 };
 
 // Runs the event loop for a while (timers fire, boxes are answered).

@@ -3,15 +3,12 @@
 // message that names the culprit.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
-#include <QTest>
 #include <algorithm>
 #include <memory>
 
+#include "NativeProbe.h"
 #include "TestForm.h"
 #include "toolkit/FormText.h"
-#include "toolkit/qt/ControlImpl.h"
-#include "toolkit/qt/LineView.h"
 
 namespace {
 
@@ -47,11 +44,11 @@ TEST(FormLoader, AppliesEveryKindOfProperty) {
   EXPECT_EQ(form->buPress->Height(), 25);
   EXPECT_EQ(form->buPress->Caption(), "Press & hold");
   EXPECT_TRUE(form->buPress->Font().Bold);
-  EXPECT_TRUE(QFontInfo(form->buPress->Impl().widget->font()).bold());
+  EXPECT_TRUE(probe::ShownBold(*form->buPress));
   EXPECT_TRUE(form->buPress->Enabled());
   EXPECT_FALSE(form->buOther->Enabled());
   // '&' is shown as it is, not taken as the mark of a shortcut letter.
-  EXPECT_EQ(form->buPress->Impl().widget->property("text").toString(), "Press && hold");
+  EXPECT_EQ(probe::ShownText(*form->buPress), "Press && hold");
 
   // A control without a font of its own has the form's.
   EXPECT_EQ(form->meTyped->Font().Name, "MS Sans Serif");
@@ -61,18 +58,16 @@ TEST(FormLoader, AppliesEveryKindOfProperty) {
 
   EXPECT_EQ(form->meShown->Font().Name, "Courier New");
   EXPECT_EQ(form->meShown->Font().Height, -16);
-  EXPECT_EQ(form->meShown->Font().Charset, toolkit::TFontCharset::ANSI_CHARSET);
-  EXPECT_EQ(QFontInfo(form->meShown->Impl().widget->font()).pixelSize(), 16);
+  EXPECT_EQ(form->meShown->Font().Charset, toolkit::TFontCharset::Ansi);
+  EXPECT_EQ(probe::ShownPixelHeight(*form->meShown), 16);
   EXPECT_TRUE(form->meShown->ReadOnly());
   EXPECT_FALSE(form->meShown->TabStop());
   EXPECT_FALSE(form->meShown->WordWrap());
   EXPECT_EQ(form->meShown->ScrollBars(), toolkit::TScrollStyle::ssBoth);
   EXPECT_EQ(LinesOf(*form->meShown), (std::vector<std::string>{"first", "caf\xE9 'quoted'"}));
-  // A read-only memo is a line view, which shows each line as one row.
-  auto* shown = dynamic_cast<toolkit::LineView*>(form->meShown->Impl().widget.data());
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(shown->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_FALSE(probe::ShownWrapping(*form->meShown));
+  EXPECT_TRUE(probe::ShownHorizontalBar(*form->meShown));
+  EXPECT_TRUE(probe::ShownVerticalBar(*form->meShown));
 
   EXPECT_EQ(form->laCaption->Caption(), "A caption far longer than its stored width");
   EXPECT_EQ(form->tiTick->Interval(), 20);
@@ -82,14 +77,14 @@ TEST(FormLoader, AppliesEveryKindOfProperty) {
 TEST(FormLoader, AClickCallsTheBoundHandlerUnlessTheButtonIsDisabled) {
   auto form = CreateForm<TTestForm>();
   form->Show();
-  QWidget* button = form->buPress->Impl().widget;
-  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(probe::WaitUntilShown(*form));
+  probe::ClickWithMouse(*form->buPress);
   EXPECT_EQ(form->clicks, 1);
   form->buPress->Click();
   EXPECT_EQ(form->clicks, 2);
 
   form->buPress->SetEnabled(false);
-  QTest::mouseClick(button, Qt::LeftButton);
+  probe::ClickWithMouse(*form->buPress);
   form->buPress->Click();
   EXPECT_EQ(form->clicks, 2);
 }

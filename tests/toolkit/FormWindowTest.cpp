@@ -2,14 +2,16 @@
 // included), and OnShow and OnClose.
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <chrono>
 #include <memory>
 
+#include "MessageBoxes.h"
+#include "NativeProbe.h"
 #include "TestForm.h"
-#include "toolkit/qt/ControlImpl.h"
-#include "toolkit/qt/FormWindow.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Box {
   int left, top, width, height;
@@ -26,31 +28,28 @@ TEST(FormWindow, CaptionIsWindows1252Text) {
   auto form = toolkit::CreateForm<TTestForm>();
   form->SetCaption("Caf\xE9 \x80 \x93ok\x94");
   EXPECT_EQ(form->Caption(), "Caf\xE9 \x80 \x93ok\x94");
-  EXPECT_EQ(form->Impl().window->windowTitle(), QString::fromUtf8("Caf\u00E9 \u20AC \u201Cok\u201D"));
+  EXPECT_EQ(probe::ShownCaption(*form), "Caf\u00E9 \u20AC \u201Cok\u201D");
 }
 
 TEST(FormWindow, KeepsTheStoredOuterPlaceAndSizeOnceShown) {
   auto form = toolkit::CreateForm<TTestForm>();
   EXPECT_EQ(OuterOf(*form), (Box{120, 80, 400, 300}));
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
-  QTest::qWait(50);  // lets the window system's own moves and resizes arrive
+  ASSERT_TRUE(probe::WaitUntilShown(*form));
+  RunEventsFor(50ms);  // lets the window system's own moves and resizes arrive
   EXPECT_EQ(OuterOf(*form), (Box{120, 80, 400, 300}));
-  const QWidget* window = form->Impl().window;
-  // The client area is what is left inside the frame.
-  EXPECT_EQ(window->frameGeometry().size(), QSize(400, 300));
 }
 
 TEST(FormWindow, SettersMoveAndSizeAShownWindow) {
   auto form = toolkit::CreateForm<TTestForm>();
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Impl().window));
-  QTest::qWait(50);
+  ASSERT_TRUE(probe::WaitUntilShown(*form));
+  RunEventsFor(50ms);
   form->SetLeft(200);
   form->SetTop(150);
   form->SetWidth(500);
   form->SetHeight(350);
-  QTest::qWait(50);
+  RunEventsFor(50ms);
   EXPECT_EQ(OuterOf(*form), (Box{200, 150, 500, 350}));
 }
 

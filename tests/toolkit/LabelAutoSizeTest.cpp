@@ -3,13 +3,11 @@
 // clips a caption.
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-#include <QLabel>
 #include <functional>
 #include <memory>
 
+#include "NativeProbe.h"
 #include "TestForm.h"
-#include "toolkit/qt/ControlImpl.h"
 
 namespace {
 
@@ -71,11 +69,9 @@ TEST_P(LabelFit, AnAutoSizedLabelIsNeverNarrowerThanItsText) {
   ASSERT_TRUE(label.AutoSize());
   GetParam().steps(*form, label);
 
-  const QLabel& widget = static_cast<QLabel&>(*label.Impl().widget);
-  const QFontMetrics metrics(widget.font());
-  EXPECT_GE(label.Width(), metrics.horizontalAdvance(widget.text()));
-  EXPECT_GE(label.Height(), metrics.height());
-  EXPECT_EQ(label.Width(), widget.width());
+  EXPECT_GE(label.Width(), probe::TextWidth(label, probe::ShownText(label)));
+  EXPECT_GE(label.Height(), probe::TextHeight(label));
+  EXPECT_EQ(label.Width(), probe::NativeWidth(label));
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, LabelFit, ::testing::ValuesIn(kFits),
@@ -106,9 +102,8 @@ TEST(Label, ShowsItsCaptionAsPlainWindows1252Text) {
   toolkit::TLabel& label = *form->laCaption;
   label.SetCaption("<b>caf\xE9</b> \x80");
   EXPECT_EQ(label.Caption(), "<b>caf\xE9</b> \x80");
-  const QLabel& widget = static_cast<QLabel&>(*label.Impl().widget);
-  EXPECT_EQ(widget.text(), QString::fromUtf8("<b>caf\u00E9</b> \u20AC"));
-  EXPECT_EQ(widget.textFormat(), Qt::PlainText);
+  EXPECT_EQ(probe::ShownText(label), "<b>caf\u00E9</b> \u20AC");
+  EXPECT_TRUE(probe::ShowsPlainText(label));
 }
 
 }  // namespace

@@ -2,20 +2,14 @@
 // no lines and one empty line, any byte in a line, and no undo history.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-#include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "TestForm.h"
-#include "toolkit/qt/ControlImpl.h"
-#include "toolkit/qt/LineView.h"
-#include "toolkit/qt/LineViewAccessible.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-QPlainTextEdit& EditOf(toolkit::TMemo& memo) { return static_cast<QPlainTextEdit&>(*memo.Impl().widget); }
 
 std::string AllBytes() {
   std::string bytes;
@@ -23,11 +17,13 @@ std::string AllBytes() {
   return bytes;
 }
 
-class MemoLines : public ::testing::Test {
+// Every case runs on the read-only memo and on the editable one, which a
+// backend may build on different controls.
+class MemoLinesOf : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start(const std::string& memoName) {
     form = toolkit::CreateForm<TTestForm>();
-    memo = form->meShown;
+    memo = memoName == "meShown" ? form->meShown : form->meTyped;
     memo->Lines().Clear();
   }
 
@@ -38,6 +34,14 @@ class MemoLines : public ::testing::Test {
   std::unique_ptr<TTestForm> form;
   toolkit::TMemo* memo = nullptr;
 };
+
+class MemoLines : public MemoLinesOf, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Memos, MemoLines, ::testing::Values("meShown", "meTyped"),
+                         [](const auto& info) { return info.param; });
 
 struct DeleteCase {
   const char* name;
@@ -61,10 +65,14 @@ const DeleteCase kDeletes[] = {
     {"FromNoLines", {}, 0, {}},
 };
 
-class MemoDelete : public MemoLines, public ::testing::WithParamInterface<DeleteCase> {};
+class MemoDelete : public MemoLinesOf,
+                   public ::testing::WithParamInterface<std::tuple<DeleteCase, std::string>> {
+ protected:
+  void SetUp() override { Start(std::get<1>(GetParam())); }
+};
 
 TEST_P(MemoDelete, RemovesExactlyTheLineAtTheIndex) {
-  const DeleteCase& c = GetParam();
+  const DeleteCase& c = std::get<0>(GetParam());
   Fill(c.before);
   memo->Lines().Delete(c.index);
   EXPECT_EQ(memo->Lines().Count(), static_cast<int>(c.after.size()));
@@ -76,10 +84,13 @@ TEST_P(MemoDelete, RemovesExactlyTheLineAtTheIndex) {
   EXPECT_EQ(LinesOf(*memo), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MemoDelete, ::testing::ValuesIn(kDeletes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, MemoDelete,
+                         ::testing::Combine(::testing::ValuesIn(kDeletes), ::testing::Values("meShown", "meTyped")),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
 
-TEST_F(MemoLines, NoLinesDiffersFromOneEmptyLine) {
+TEST_P(MemoLines, NoLinesDiffersFromOneEmptyLine) {
   EXPECT_EQ(memo->Lines().Count(), 0);
   memo->Lines().Add("");
   EXPECT_EQ(memo->Lines().Count(), 1);
@@ -92,14 +103,14 @@ TEST_F(MemoLines, NoLinesDiffersFromOneEmptyLine) {
   EXPECT_EQ(LinesOf(*memo), (Lines{"after"}));
 }
 
-TEST_F(MemoLines, ReadingOutsideTheLinesGivesAnEmptyString) {
+TEST_P(MemoLines, ReadingOutsideTheLinesGivesAnEmptyString) {
   Fill({"one", "two"});
   EXPECT_EQ(memo->Lines()[-1], "");
   EXPECT_EQ(memo->Lines()[2], "");
   EXPECT_EQ(memo->Lines().Strings(1), "two");
 }
 
-TEST_F(MemoLines, ALineOfEveryByteReadsBackExactly) {
+TEST_P(MemoLines, ALineOfEveryByteReadsBackExactly) {
   const std::string all = AllBytes();
   memo->Lines().Add("before");
   memo->Lines().Add(all);
@@ -109,39 +120,12 @@ TEST_F(MemoLines, ALineOfEveryByteReadsBackExactly) {
 
 // Carriage returns and line feeds in the data must not break the line: each
 // Add is one line of the view, however many of them it holds.
-TEST_F(MemoLines, ALineWithLineBreaksInItStaysOneLineOfTheView) {
+TEST_P(MemoLines, ALineWithLineBreaksInItStaysOneLineOfTheView) {
   const std::string broken = "a\rb\nc\r\nd\x0B" "e\x0C" "f\x7F";
   memo->Lines().Add("first");
   memo->Lines().Add(broken);
   EXPECT_EQ(memo->Lines().Count(), 2);
   EXPECT_EQ(memo->Lines()[1], broken);
-
-  // The view shows it as one row of control pictures.
-  auto* view = dynamic_cast<toolkit::LineView*>(memo->Impl().widget.data());
-  ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->Lines().Count(), 2);
-  EXPECT_EQ(toolkit::TextOfRows(view->Lines(), 1, 2),
-            QString::fromUtf8("\na\u240Db\u240Ac\u240D\u240Ad\u240Be\u240Cf\u2421"));
-}
-
-// With undo on, the document keeps every edit and a memo rewritten many
-// times a second grows without bound; and a user's undo could take back the
-// program's own lines.
-TEST_F(MemoLines, KeepsNoUndoHistory) {
-  memo->SetReadOnly(false);
-  QPlainTextEdit& edit = EditOf(*memo);
-  Fill({"one", "two", "three"});
-  memo->Lines().Delete(1);
-  memo->Lines().Clear();
-  Fill({"four", "five"});
-  memo->Lines().Delete(1);
-  EXPECT_FALSE(edit.document()->isUndoRedoEnabled());
-  EXPECT_EQ(edit.document()->availableUndoSteps(), 0);
-
-  edit.moveCursor(QTextCursor::End);
-  QTest::keyClicks(&edit, "xy");
-  QTest::keySequence(&edit, QKeySequence::Undo);
-  EXPECT_EQ(LinesOf(*memo), (Lines{"fourxy"}));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "MessageBoxes.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -12,10 +13,15 @@ constexpr const char* kSeenAt = "kv36TestSeenAt";
 
 }  // namespace
 
-MessageBoxes::MessageBoxes(std::chrono::milliseconds answerAfter) : answerAfter_(answerAfter) {
-  timer_.setInterval(1);
-  connect(&timer_, &QTimer::timeout, this, &MessageBoxes::Look);
-  timer_.start();
+struct MessageBoxes::Watcher {
+  QTimer timer;
+};
+
+MessageBoxes::MessageBoxes(std::chrono::milliseconds answerAfter)
+    : answerAfter_(answerAfter), watcher_(std::make_unique<Watcher>()) {
+  watcher_->timer.setInterval(1);
+  QObject::connect(&watcher_->timer, &QTimer::timeout, [this] { Look(); });
+  watcher_->timer.start();
 }
 
 MessageBoxes::~MessageBoxes() = default;

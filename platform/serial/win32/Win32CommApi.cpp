@@ -1,0 +1,182 @@
+#include <windows.h>
+
+// <windows.h> defines as macros the names that the serial layer declares as
+// constants of its own (with the same values). They are dropped here so that
+// the layer's header compiles after it; the system's values are reached
+// through the layer's constants or the system's types, never these macros.
+#undef TRUE
+#undef FALSE
+#undef MAXDWORD
+#undef INVALID_HANDLE_VALUE
+#undef GENERIC_READ
+#undef GENERIC_WRITE
+#undef OPEN_EXISTING
+#undef FILE_ATTRIBUTE_NORMAL
+#undef NOPARITY
+#undef ODDPARITY
+#undef EVENPARITY
+#undef MARKPARITY
+#undef SPACEPARITY
+#undef ONESTOPBIT
+#undef ONE5STOPBITS
+#undef TWOSTOPBITS
+#undef DTR_CONTROL_DISABLE
+#undef DTR_CONTROL_ENABLE
+#undef DTR_CONTROL_HANDSHAKE
+#undef RTS_CONTROL_DISABLE
+#undef RTS_CONTROL_ENABLE
+#undef RTS_CONTROL_HANDSHAKE
+#undef RTS_CONTROL_TOGGLE
+
+#include "serial/win32/Win32CommApi.h"
+
+namespace serial {
+namespace {
+
+static_assert(sizeof(DCB) == sizeof(::DCB), "the layer's DCB has the system's layout");
+static_assert(sizeof(COMMTIMEOUTS) == sizeof(::COMMTIMEOUTS));
+static_assert(sizeof(DWORD) == sizeof(::DWORD));
+
+// The system's handle for an invalid one, as <windows.h> spells it.
+const ::HANDLE kSystemInvalidHandle = reinterpret_cast<::HANDLE>(static_cast<LONG_PTR>(-1));
+
+::DCB toSystem(const DCB& dcb) {
+  ::DCB out{};
+  out.DCBlength = sizeof out;
+  out.BaudRate = dcb.BaudRate;
+  out.fBinary = dcb.fBinary;
+  out.fParity = dcb.fParity;
+  out.fOutxCtsFlow = dcb.fOutxCtsFlow;
+  out.fOutxDsrFlow = dcb.fOutxDsrFlow;
+  out.fDtrControl = dcb.fDtrControl;
+  out.fDsrSensitivity = dcb.fDsrSensitivity;
+  out.fTXContinueOnXoff = dcb.fTXContinueOnXoff;
+  out.fOutX = dcb.fOutX;
+  out.fInX = dcb.fInX;
+  out.fErrorChar = dcb.fErrorChar;
+  out.fNull = dcb.fNull;
+  out.fRtsControl = dcb.fRtsControl;
+  out.fAbortOnError = dcb.fAbortOnError;
+  out.fDummy2 = dcb.fDummy2;
+  out.wReserved = dcb.wReserved;
+  out.XonLim = dcb.XonLim;
+  out.XoffLim = dcb.XoffLim;
+  out.ByteSize = dcb.ByteSize;
+  out.Parity = dcb.Parity;
+  out.StopBits = dcb.StopBits;
+  out.XonChar = dcb.XonChar;
+  out.XoffChar = dcb.XoffChar;
+  out.ErrorChar = dcb.ErrorChar;
+  out.EofChar = dcb.EofChar;
+  out.EvtChar = dcb.EvtChar;
+  out.wReserved1 = dcb.wReserved1;
+  return out;
+}
+
+DCB fromSystem(const ::DCB& dcb) {
+  DCB out{};
+  out.DCBlength = sizeof out;
+  out.BaudRate = dcb.BaudRate;
+  out.fBinary = dcb.fBinary;
+  out.fParity = dcb.fParity;
+  out.fOutxCtsFlow = dcb.fOutxCtsFlow;
+  out.fOutxDsrFlow = dcb.fOutxDsrFlow;
+  out.fDtrControl = dcb.fDtrControl;
+  out.fDsrSensitivity = dcb.fDsrSensitivity;
+  out.fTXContinueOnXoff = dcb.fTXContinueOnXoff;
+  out.fOutX = dcb.fOutX;
+  out.fInX = dcb.fInX;
+  out.fErrorChar = dcb.fErrorChar;
+  out.fNull = dcb.fNull;
+  out.fRtsControl = dcb.fRtsControl;
+  out.fAbortOnError = dcb.fAbortOnError;
+  out.fDummy2 = dcb.fDummy2;
+  out.wReserved = dcb.wReserved;
+  out.XonLim = dcb.XonLim;
+  out.XoffLim = dcb.XoffLim;
+  out.ByteSize = dcb.ByteSize;
+  out.Parity = dcb.Parity;
+  out.StopBits = dcb.StopBits;
+  out.XonChar = dcb.XonChar;
+  out.XoffChar = dcb.XoffChar;
+  out.ErrorChar = dcb.ErrorChar;
+  out.EofChar = dcb.EofChar;
+  out.EvtChar = dcb.EvtChar;
+  out.wReserved1 = dcb.wReserved1;
+  return out;
+}
+
+}  // namespace
+
+HANDLE Win32CommApi::CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                 LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                 DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                                 HANDLE hTemplateFile) {
+  const ::HANDLE handle = ::CreateFileA(
+      lpFileName, dwDesiredAccess, dwShareMode,
+      reinterpret_cast<::LPSECURITY_ATTRIBUTES>(lpSecurityAttributes), dwCreationDisposition,
+      dwFlagsAndAttributes, hTemplateFile);
+  return handle == kSystemInvalidHandle ? INVALID_HANDLE_VALUE : handle;
+}
+
+BOOL Win32CommApi::SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) {
+  return ::SetupComm(hFile, dwInQueue, dwOutQueue);
+}
+
+BOOL Win32CommApi::GetCommState(HANDLE hFile, LPDCB lpDCB) {
+  ::DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!::GetCommState(hFile, &dcb)) return FALSE;
+  *lpDCB = fromSystem(dcb);
+  return TRUE;
+}
+
+BOOL Win32CommApi::BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB) {
+  ::DCB dcb = toSystem(*lpDCB);
+  if (!::BuildCommDCBA(lpDef, &dcb)) return FALSE;
+  *lpDCB = fromSystem(dcb);
+  return TRUE;
+}
+
+BOOL Win32CommApi::SetCommState(HANDLE hFile, LPDCB lpDCB) {
+  ::DCB dcb = toSystem(*lpDCB);
+  return ::SetCommState(hFile, &dcb);
+}
+
+BOOL Win32CommApi::SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
+  ::COMMTIMEOUTS timeouts{lpCommTimeouts->ReadIntervalTimeout,
+                          lpCommTimeouts->ReadTotalTimeoutMultiplier,
+                          lpCommTimeouts->ReadTotalTimeoutConstant,
+                          lpCommTimeouts->WriteTotalTimeoutMultiplier,
+                          lpCommTimeouts->WriteTotalTimeoutConstant};
+  return ::SetCommTimeouts(hFile, &timeouts);
+}
+
+BOOL Win32CommApi::ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                            LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+  ::DWORD read = 0;
+  const BOOL ok = ::ReadFile(hFile, lpBuffer, nNumberOfBytesToRead, &read,
+                             reinterpret_cast<::LPOVERLAPPED>(lpOverlapped));
+  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = read;
+  return ok;
+}
+
+BOOL Win32CommApi::WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                             LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+  ::DWORD written = 0;
+  const BOOL ok = ::WriteFile(hFile, lpBuffer, nNumberOfBytesToWrite, &written,
+                              reinterpret_cast<::LPOVERLAPPED>(lpOverlapped));
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = written;
+  return ok;
+}
+
+BOOL Win32CommApi::CloseHandle(HANDLE hObject) { return ::CloseHandle(hObject); }
+
+DWORD Win32CommApi::LastError() { return ::GetLastError(); }
+
+CommApi& SystemCommApi() {
+  static Win32CommApi api;
+  return api;
+}
+
+}  // namespace serial

@@ -1,0 +1,39 @@
+// The serial layer on Windows: the nine communications calls forwarded to
+// kernel32 as they stand.
+//
+// Every call hands its arguments to the kernel32 function of the same name
+// and returns its result; the port is whatever the system calls "COM1". The
+// only work done here is carrying values between the layer's own types and
+// the system's (they have the same meaning and layout, but are declared
+// separately so that no header above this folder names a Windows type).
+//
+// What a failed call leaves in the thread's last-error value is the
+// system's; LastError() reads it for diagnostics and tests.
+#pragma once
+
+#include "serial/CommApi.h"
+
+namespace serial {
+
+class Win32CommApi final : public CommApi {
+ public:
+  HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                     LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                     DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) override;
+  BOOL SetupComm(HANDLE hFile, DWORD dwInQueue, DWORD dwOutQueue) override;
+  BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) override;
+  BOOL BuildCommDCBA(LPCSTR lpDef, LPDCB lpDCB) override;
+  BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) override;
+  BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) override;
+  BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) override;
+  BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                 LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) override;
+  BOOL CloseHandle(HANDLE hObject) override;
+
+  // The calling thread's last-error value (GetLastError), as the latest
+  // failed call left it.
+  static DWORD LastError();
+};
+
+}  // namespace serial

@@ -1,0 +1,119 @@
+// A read-only memo's lines on a window of our own: the lines live in a
+// LineStore, one row each, and only the rows on screen are drawn, each byte
+// in one fixed-width column. A rewrite that leaves a row as it was draws
+// nothing. It scrolls (bars, wheel, keys), follows the end while scrolled
+// to it, selects by mouse (drag, double-click for a word, Shift+click to
+// extend) and copies the selection as shown (Ctrl+C, context menu). Like an
+// EDIT it answers WM_GETTEXT with its lines joined by CR LF, so that screen
+// readers and test tools can read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/LineSelection.h"
+#include "toolkit/LineStore.h"
+#include "toolkit/win32/KeyTyping.h"
+#include "toolkit/win32/MemoWindow.h"
+
+namespace toolkit {
+
+class LineView : public MemoWindow {
+ public:
+  LineView(HWND parent, TMemo& memo, const MemoStyle& style);
+  ~LineView() override;
+
+  HWND Window() const override { return hwnd_; }
+  int Count() const override { return store_.Count(); }
+  std::string Line(int index) const override;
+  void Add(const std::string& line) override;
+  void Delete(int index) override;
+  void Clear() override;
+  void SetReadOnly(bool) override {}
+
+  // The message the view posts itself to take in a batch of changes.
+  static constexpr UINT kApplyChanges = WM_APP + 0x36;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Message handlers.
+  void OnPaint();
+  void OnSize();
+  void OnSetFont(HFONT font, bool redraw);
+  void OnScroll(int bar, WORD request);
+  void OnWheel(int delta, bool horizontal);
+  void OnLeftButtonDown(POINT at, bool extend);
+  void OnLeftButtonDoubleClick(POINT at);
+  void OnMouseMove(POINT at);
+  void OnLeftButtonUp();
+  void OnContextMenu(LPARAM screenPoint);
+  LRESULT OnKeyDown(WPARAM key);
+  void OnChar(wchar_t unit);
+  LRESULT OnGetText(WPARAM capacity, wchar_t* buffer);
+  LRESULT OnGetTextLength() const;
+
+  // Changes to the lines are taken in together, once the code that made
+  // them returns to the message loop, or before anything is drawn.
+  void NoteChange();
+  void ApplyChanges();
+
+  // Scrolling and geometry, in rows and columns.
+  int VisibleRows() const;
+  int VisibleColumns() const;
+  int MaxTopRow() const;
+  int MaxLeftColumn() const;
+  void ScrollTo(int topRow, int leftColumn);
+  void UpdateScrollBars();
+  struct BarState {
+    int max = -1;
+    int page = 0;
+    int pos = 0;
+    bool operator==(const BarState&) const = default;
+  };
+  void SetBar(int bar, BarState wanted);
+  void InvalidateRows(int first, int last);  // [first, last)
+  TextPosition PositionAt(POINT at) const;
+
+  // Selection and copy.
+  template <class Change>
+  void ChangeSelection(Change change);
+  void Copy();
+  void SelectAll();
+  std::wstring JoinedText() const;
+
+  // Drawing.
+  void DrawRow(HDC dc, int row, int y, int width) const;
+  void ChooseFallbackFonts();
+  void DeleteFallbackFonts();
+  HFONT FaceOf(char byte) const;
+
+  TMemo& memo_;
+  HWND hwnd_ = nullptr;
+  LineStore store_;
+  LineSelection selection_;
+  TypedUnits units_;
+
+  HFONT font_ = nullptr;
+  // Faces for the glyphs the font lacks (the control pictures, in most
+  // fixed-pitch faces), drawn in the same columns. faceOf_ holds for each
+  // byte 0 (the font itself) or 1 + the index of its fallback face.
+  std::vector<HFONT> fallbacks_;
+  std::array<std::uint8_t, 256> faceOf_{};
+  int charWidth_ = 8;
+  int lineHeight_ = 16;
+  int ascent_ = 12;
+
+  BarState vertical_;
+  BarState horizontal_;
+  int topRow_ = 0;
+  int leftColumn_ = 0;
+  bool changePending_ = false;
+  bool dragging_ = false;
+  bool selectingWord_ = false;
+  int wheelRemainder_ = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,4 @@
+// Whether this Windows program runs under Wine.
+#pragma once
+
+bool RunningUnderWine();
