@@ -4,9 +4,13 @@ by measure_terminal.py ("name value" lines), side by side with their ratio,
 under a line that says what machine they come from.
 
 usage: compare_table.py KV36_FIGURES GTKTERM_FIGURES
+       compare_table.py --rounds KV36_ROUNDS GTKTERM_ROUNDS
+         (the rounds of keys alone: each round's median and 95th
+         percentile for both, and the median of the rounds)
 """
 
 import os
+import statistics
 import subprocess
 import sys
 
@@ -59,7 +63,37 @@ def show(value):
     return f"{value:.0f}" if abs(value) >= 100 else f"{value:.3g}"
 
 
+def read_rounds(path):
+    """The key figures of each round, in order: a list of dicts."""
+    rounds = []
+    with open(path) as source:
+        for line in source:
+            name, value = line.split()
+            if name == "keys":
+                rounds.append({})
+            rounds[-1][name] = float(value)
+    return rounds
+
+
+def show_rounds(kv36, peer):
+    print("Keys alone, the two programs taking turns (ms):")
+    print()
+    print("| round | kv36 median | GTKTerm median | kv36 95th pct. | GTKTerm 95th pct. |")
+    print("|---|---:|---:|---:|---:|")
+    for number, (ours, theirs) in enumerate(zip(kv36, peer), start=1):
+        print(f"| {number} | {show(ours['key_median_ms'])} | {show(theirs['key_median_ms'])} | "
+              f"{show(ours['key_p95_ms'])} | {show(theirs['key_p95_ms'])} |")
+    columns = [[r[name] for r in rounds] for name in ("key_median_ms", "key_p95_ms") for rounds in (kv36, peer)]
+    middles = [statistics.median(column) for column in columns]
+    print(f"| median of the rounds | {show(middles[0])} | {show(middles[1])} | {show(middles[2])} | "
+          f"{show(middles[3])} |")
+    print(f"| kv36 / GTKTerm | {middles[0] / middles[1]:.2f} | | {middles[2] / middles[3]:.2f} | |")
+
+
 def main():
+    if sys.argv[1] == "--rounds":
+        show_rounds(read_rounds(sys.argv[2]), read_rounds(sys.argv[3]))
+        return
     kv36, peer = read_figures(sys.argv[1]), read_figures(sys.argv[2])
     print(f"Machine: {os.cpu_count()} CPUs ({cpu_model()}); GTKTerm {package_version('gtkterm')}; "
           f"{kv36['keys']:.0f} keys, {kv36['idle_seconds']:.0f} s idle, {kv36['stream_seconds']:.0f} s at "
