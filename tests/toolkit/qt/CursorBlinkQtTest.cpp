@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PaintCount.h"
 #include "TestForm.h"
 #include "toolkit/qt/ControlImpl.h"
 #include "toolkit/qt/CursorBlink.h"
@@ -14,18 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
 
 class CursorBlink : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PaintCount.h"
 #include "TestForm.h"
 #include "toolkit/qt/ControlImpl.h"
 #include "toolkit/qt/LineView.h"
@@ -21,18 +22,6 @@ namespace {
 
 using toolkit::LineView;
 using toolkit::TextPosition;
-
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
 
 class LineViewTest : public ::testing::Test {
  protected:
