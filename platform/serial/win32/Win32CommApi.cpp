@@ -40,8 +40,11 @@ static_assert(sizeof(DWORD) == sizeof(::DWORD));
 // The system's handle for an invalid one, as <windows.h> spells it.
 const ::HANDLE kSystemInvalidHandle = reinterpret_cast<::HANDLE>(static_cast<LONG_PTR>(-1));
 
-::DCB toSystem(const DCB& dcb) {
-  ::DCB out{};
+// Our DCB and the system's have the same fields under the same names; a
+// copy field by field goes either way.
+template <class To, class From>
+To CopyDcb(const From& dcb) {
+  To out{};
   out.DCBlength = sizeof out;
   out.BaudRate = dcb.BaudRate;
   out.fBinary = dcb.fBinary;
@@ -73,38 +76,8 @@ const ::HANDLE kSystemInvalidHandle = reinterpret_cast<::HANDLE>(static_cast<LON
   return out;
 }
 
-DCB fromSystem(const ::DCB& dcb) {
-  DCB out{};
-  out.DCBlength = sizeof out;
-  out.BaudRate = dcb.BaudRate;
-  out.fBinary = dcb.fBinary;
-  out.fParity = dcb.fParity;
-  out.fOutxCtsFlow = dcb.fOutxCtsFlow;
-  out.fOutxDsrFlow = dcb.fOutxDsrFlow;
-  out.fDtrControl = dcb.fDtrControl;
-  out.fDsrSensitivity = dcb.fDsrSensitivity;
-  out.fTXContinueOnXoff = dcb.fTXContinueOnXoff;
-  out.fOutX = dcb.fOutX;
-  out.fInX = dcb.fInX;
-  out.fErrorChar = dcb.fErrorChar;
-  out.fNull = dcb.fNull;
-  out.fRtsControl = dcb.fRtsControl;
-  out.fAbortOnError = dcb.fAbortOnError;
-  out.fDummy2 = dcb.fDummy2;
-  out.wReserved = dcb.wReserved;
-  out.XonLim = dcb.XonLim;
-  out.XoffLim = dcb.XoffLim;
-  out.ByteSize = dcb.ByteSize;
-  out.Parity = dcb.Parity;
-  out.StopBits = dcb.StopBits;
-  out.XonChar = dcb.XonChar;
-  out.XoffChar = dcb.XoffChar;
-  out.ErrorChar = dcb.ErrorChar;
-  out.EofChar = dcb.EofChar;
-  out.EvtChar = dcb.EvtChar;
-  out.wReserved1 = dcb.wReserved1;
-  return out;
-}
+::DCB toSystem(const DCB& dcb) { return CopyDcb<::DCB>(dcb); }
+DCB fromSystem(const ::DCB& dcb) { return CopyDcb<DCB>(dcb); }
 
 }  // namespace
 

@@ -79,10 +79,9 @@ void LineView::TakeInChanges() {
     recordingChange_ = false;
     if (changes.any) {
       // The rows before changedFrom_ are as they were, so the change starts
-      // at the same offset in the old text as in the new.
-      int position = 0;
-      for (int row = 0; row < changedFrom_; ++row) position += static_cast<int>(lines_.Line(row).size()) + 1;
-      if (changedFrom_ > 0) --position;
+      // at the same offset in the old text as in the new: at the line break
+      // before that row, which goes with the text that follows it.
+      const int position = changedFrom_ > 0 ? OffsetOf(lines_, {changedFrom_, 0}) - 1 : 0;
       AnnounceTextChange(*this, position, textBefore_, TextFromRow(lines_, changedFrom_));
     }
     textBefore_.clear();

@@ -476,7 +476,7 @@ std::wstring LineView::JoinedText() const {
   text.reserve(static_cast<std::size_t>(OnGetTextLength()));
   for (int row = 0; row < store_.Count(); ++row) {
     if (row > 0) text += L"\r\n";
-    for (char byte : store_.Line(row)) AppendUtf16(text, ByteToGlyph(static_cast<std::uint8_t>(byte)));
+    text += LineToWide(store_.Line(row));
   }
   return text;
 }

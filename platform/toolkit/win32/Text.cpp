@@ -6,7 +6,7 @@ namespace toolkit {
 namespace {
 
 template <class ToChar>
-std::wstring Decode(const std::string& bytes, ToChar toChar) {
+std::wstring Decode(std::string_view bytes, ToChar toChar) {
   std::wstring result;
   result.reserve(bytes.size());
   for (unsigned char byte : bytes) AppendUtf16(result, toChar(byte));
@@ -42,9 +42,9 @@ void AppendUtf16(std::wstring& text, char32_t ch) {
   }
 }
 
-std::wstring TextToWide(const std::string& bytes) { return Decode(bytes, Cp1252ToUnicode); }
+std::wstring TextToWide(std::string_view bytes) { return Decode(bytes, Cp1252ToUnicode); }
 std::string TextFromWide(const std::wstring& text) { return Encode(text, UnicodeToCp1252); }
-std::wstring LineToWide(const std::string& bytes) { return Decode(bytes, ByteToGlyph); }
+std::wstring LineToWide(std::string_view bytes) { return Decode(bytes, ByteToGlyph); }
 std::string LineFromWide(const std::wstring& text) { return Encode(text, GlyphToByte); }
 
 }  // namespace toolkit
