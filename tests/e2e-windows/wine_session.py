@@ -189,31 +189,12 @@ class Session:
         wineprefix.stop(self.prefix)
 
 
-class Kv36Exe:
+class Kv36Exe(processes.Started):
     """One run of kv36.exe in a session."""
 
     def __init__(self, session, log_path):
         self.session = session
-        self._log_path = log_path
-        self._process = session.run_wine(options.kv36, log_path=log_path)
-
-    def log(self):
-        with open(self._log_path, errors="replace") as f:
-            return f.read()
-
-    def running(self):
-        return self._process.poll() is None
-
-    def assert_running(self):
-        if not self.running():
-            raise AssertionError(f"kv36.exe ended with status {self._process.returncode}:\n{self.log()}")
-
-    def wait_for_exit(self, seconds=EXIT_SECONDS):
-        wait_until(lambda: not self.running(), seconds, "kv36.exe to end")
-        return self._process.returncode
-
-    def stop(self):
-        return processes.stop(self._process)
+        super().__init__("kv36.exe", session.run_wine(options.kv36, log_path=log_path), log_path, EXIT_SECONDS)
 
     # --- Reading the screen
 

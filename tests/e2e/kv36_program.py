@@ -17,11 +17,10 @@ SHOW_SECONDS = 30
 EXIT_SECONDS = 10
 
 
-class Kv36:
+class Kv36(processes.Started):
     """One run of the program, with COM1 pointing at `port`."""
 
     def __init__(self, program, port, log_path):
-        self._log_path = log_path
         env = dict(os.environ)
         env.update({
             "KV36_COM1": port,
@@ -29,27 +28,8 @@ class Kv36:
             "QT_ACCESSIBILITY": "1",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
-        self._process = processes.start([program], log_path, env=env)
+        super().__init__("kv36", processes.start([program], log_path, env=env), log_path, EXIT_SECONDS)
         self.pid = self._process.pid
-
-    def log(self):
-        with open(self._log_path, errors="replace") as f:
-            return f.read()
-
-    def running(self):
-        return self._process.poll() is None
-
-    def assert_running(self):
-        if not self.running():
-            raise AssertionError(f"kv36 ended with status {self._process.returncode}:\n{self.log()}")
-
-    def wait_for_exit(self, seconds=EXIT_SECONDS):
-        """Waits for the program to end by itself and returns its status."""
-        wait_until(lambda: not self.running(), seconds, "kv36 to end")
-        return self._process.returncode
-
-    def stop(self):
-        return processes.stop(self._process)
 
     # --- Reading the screen
 

@@ -11,6 +11,8 @@ import signal
 import subprocess
 import time
 
+from waiting import wait_until
+
 _PR_SET_CHILD_SUBREAPER = 36
 
 # How long a process has to end after SIGTERM before it is killed.
@@ -42,6 +44,35 @@ def stop(process, sig=signal.SIGTERM):
         except subprocess.TimeoutExpired:
             process.kill()
     return process.wait()
+
+
+class Started:
+    """A program a test started, with its output in a log file."""
+
+    def __init__(self, name, process, log_path, exit_seconds):
+        self.name = name
+        self._process = process
+        self._log_path = log_path
+        self._exit_seconds = exit_seconds
+
+    def log(self):
+        with open(self._log_path, errors="replace") as f:
+            return f.read()
+
+    def running(self):
+        return self._process.poll() is None
+
+    def assert_running(self):
+        if not self.running():
+            raise AssertionError(f"{self.name} ended with status {self._process.returncode}:\n{self.log()}")
+
+    def wait_for_exit(self, seconds=None):
+        """Waits for the program to end by itself and returns its status."""
+        wait_until(lambda: not self.running(), seconds or self._exit_seconds, f"{self.name} to end")
+        return self._process.returncode
+
+    def stop(self):
+        return stop(self._process)
 
 
 def _children(pid):
