@@ -5,6 +5,7 @@
 
 #include "WindowProbe.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "win32/WindowText.h"
 
 namespace {
 
@@ -61,10 +62,8 @@ Extent ClientSize(toolkit::TForm& form) {
 
 Extent TextExtent(toolkit::TControl& control) {
   const HWND window = WindowOf(control);
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  GetWindowTextW(window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
+  const std::wstring text = WindowText(window);
+  const int length = static_cast<int>(text.size());
   const HDC dc = GetDC(window);
   const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
   SIZE size{};

@@ -6,36 +6,16 @@
 #include <map>
 
 #include "toolkit/TApplication.h"
+#include "win32/WindowText.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
 // The visible message boxes (dialogs of the system's dialog class) of this
 // thread.
 BOOL CALLBACK AddIfBox(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+  if (IsWindowVisible(window) && WindowClass(window) == L"#32770") {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   }
   return TRUE;
@@ -50,7 +30,7 @@ std::vector<HWND> BoxesOnScreen() {
 // A box's message: the text of its static control that is not its icon.
 BOOL CALLBACK TakeIfMessage(HWND child, LPARAM found) {
   const LONG style = GetWindowLongW(child, GWL_STYLE);
-  if (ClassOf(child) == L"Static" && (style & SS_TYPEMASK) != SS_ICON) {
+  if (WindowClass(child) == L"Static" && (style & SS_TYPEMASK) != SS_ICON) {
     std::wstring text = WindowText(child);
     if (!text.empty()) {
       *reinterpret_cast<std::wstring*>(found) = text;

@@ -9,14 +9,9 @@
 #include "NativeProbe.h"
 #include "TestForm.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "win32/WindowText.h"
 
 namespace {
-
-std::wstring WindowTextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 TEST(MemoEditWin32, ShowsItsLinesJoinedByCrLfWithControlBytesAsPictures) {
   auto form = toolkit::CreateForm<TTestForm>();
@@ -28,7 +23,7 @@ TEST(MemoEditWin32, ShowsItsLinesJoinedByCrLfWithControlBytesAsPictures) {
   form->meTyped->Lines().Add("a\rb\nc");
   form->meTyped->Lines().Add("");
   form->meTyped->Lines().Add("\x01\x7F\xE9\x80");
-  EXPECT_EQ(WindowTextOf(edit), L"a\u240Db\u240Ac\r\n\r\n\u2401\u2421\u00E9\u20AC");
+  EXPECT_EQ(WindowText(edit), L"a\u240Db\u240Ac\r\n\r\n\u2401\u2421\u00E9\u20AC");
 }
 
 TEST(MemoEditWin32, KeepsNoUndo) {

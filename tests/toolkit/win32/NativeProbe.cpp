@@ -7,6 +7,7 @@
 #include "Input.h"
 #include "MessageBoxes.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "win32/WindowText.h"
 
 namespace probe {
 namespace {
@@ -15,33 +16,12 @@ using namespace std::chrono_literals;
 
 HWND WindowOf(const toolkit::TControl& control) { return control.Impl().hwnd; }
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-  return result;
-}
-
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
   return result;
-}
-
-std::string TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return Utf8(text);
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
 }
 
 LOGFONTW FontOf(HWND window) {
@@ -64,11 +44,11 @@ LONG StyleOf(const toolkit::TControl& control) { return GetWindowLongW(WindowOf(
 
 }  // namespace
 
-std::string ShownText(const toolkit::TControl& control) { return TextOf(WindowOf(control)); }
-std::string ShownCaption(const toolkit::TForm& form) { return TextOf(form.Impl().hwnd); }
+std::string ShownText(const toolkit::TControl& control) { return Utf8(WindowText(WindowOf(control))); }
+std::string ShownCaption(const toolkit::TForm& form) { return Utf8(WindowText(form.Impl().hwnd)); }
 
 bool ShowsPlainText(const toolkit::TControl& control) {
-  if (ClassOf(WindowOf(control)) == L"Static") return (StyleOf(control) & SS_NOPREFIX) != 0;
+  if (WindowClass(WindowOf(control)) == L"Static") return (StyleOf(control) & SS_NOPREFIX) != 0;
   return true;
 }
 
@@ -102,7 +82,7 @@ int NativeWidth(const toolkit::TControl& control) {
 }
 
 bool ShownWrapping(const toolkit::TMemo& memo) {
-  return ClassOf(WindowOf(memo)) == L"Edit" && (StyleOf(memo) & ES_AUTOHSCROLL) == 0;
+  return WindowClass(WindowOf(memo)) == L"Edit" && (StyleOf(memo) & ES_AUTOHSCROLL) == 0;
 }
 bool ShownHorizontalBar(const toolkit::TMemo& memo) { return (StyleOf(memo) & WS_HSCROLL) != 0; }
 bool ShownVerticalBar(const toolkit::TMemo& memo) { return (StyleOf(memo) & WS_VSCROLL) != 0; }
