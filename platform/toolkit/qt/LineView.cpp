@@ -93,14 +93,9 @@ void LineView::TakeInChanges() {
   } else {
     selection_.Clamp(lines_);
   }
-  auto& bar = static_cast<QuietScrollBar&>(*verticalScrollBar());
-  const bool atEnd = bar.value() == bar.maximum();
+  const QScrollBar& bar = *verticalScrollBar();
   const int topBefore = bar.value();
-  {
-    const QuietScrollBar::Batch batch(bar);
-    UpdateScrollBars();
-    if (atEnd) bar.setValue(bar.maximum());
-  }
+  UpdateScrollBars();
   // A scroll repaints the whole viewport (scrollContentsBy); otherwise
   // only the rows from the first changed one down can look different.
   if (bar.value() == topBefore) {
@@ -167,10 +162,17 @@ int LineView::FullRowsShown() const {
 
 void LineView::UpdateScrollBars() {
   const int shown = FullRowsShown();
-  QScrollBar& vertical = *verticalScrollBar();
-  vertical.setRange(0, std::max(0, lines_.Count() - shown));
-  vertical.setPageStep(shown);
-  vertical.setSingleStep(1);
+  auto& vertical = static_cast<QuietScrollBar&>(*verticalScrollBar());
+  {
+    // The range and the value change together: the bar is drawn again
+    // only if the two leave it looking different.
+    const QuietScrollBar::Batch batch(vertical);
+    const bool atEnd = vertical.value() == vertical.maximum();
+    vertical.setRange(0, std::max(0, lines_.Count() - shown));
+    vertical.setPageStep(shown);
+    vertical.setSingleStep(1);
+    if (atEnd) vertical.setValue(vertical.maximum());
+  }
 
   const int textWidth =
       static_cast<int>(std::ceil(static_cast<qreal>(lines_.WidestLine()) * columnWidth_)) + 2 * kMargin;
@@ -277,13 +279,7 @@ void LineView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  auto& bar = static_cast<QuietScrollBar&>(*verticalScrollBar());
-  const bool atEnd = bar.value() == bar.maximum();
-  {
-    const QuietScrollBar::Batch batch(bar);
-    UpdateScrollBars();
-    if (atEnd) bar.setValue(bar.maximum());
-  }
+  UpdateScrollBars();
 }
 
 void LineView::changeEvent(QEvent* event) {

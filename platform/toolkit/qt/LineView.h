@@ -86,6 +86,8 @@ class LineView : public QAbstractScrollArea {
   // The screen reader's record of the text before this turn's changes:
   // rows from `row` on may be about to change.
   void AboutToChange(int row);
+  // Sets the bars for the lines and the size now; a view scrolled to its
+  // end stays there.
   void UpdateScrollBars();
   void UpdateFontMetrics();
   void SelectionChanged();
