@@ -21,15 +21,17 @@ QuietScrollBar::Batch::Batch(QuietScrollBar& bar) : bar_(bar) { ++bar_.batches_;
 QuietScrollBar::Batch::~Batch() {
   if (--bar_.batches_ > 0 || !bar_.changedInBatch_) return;
   bar_.changedInBatch_ = false;
-  if (!bar_.everPainted_ || bar_.CurrentLook() != bar_.painted_) bar_.update();
+  if (!bar_.LooksAsPainted()) bar_.update();
 }
+
+bool QuietScrollBar::LooksAsPainted() const { return painted_ && *painted_ == CurrentLook(); }
 
 void QuietScrollBar::sliderChange(SliderChange change) {
   if (batches_ > 0) {
     changedInBatch_ = true;
     return;
   }
-  if ((change == SliderRangeChange || change == SliderValueChange) && everPainted_ && CurrentLook() == painted_) {
+  if ((change == SliderRangeChange || change == SliderValueChange) && LooksAsPainted()) {
     return;
   }
   QScrollBar::sliderChange(change);
@@ -37,7 +39,6 @@ void QuietScrollBar::sliderChange(SliderChange change) {
 
 void QuietScrollBar::paintEvent(QPaintEvent* event) {
   painted_ = CurrentLook();
-  everPainted_ = true;
   QScrollBar::paintEvent(event);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QScrollBar>
+#include <optional>
 
 namespace toolkit {
 
@@ -41,9 +42,9 @@ class QuietScrollBar : public QScrollBar {
     bool operator==(const Look&) const = default;
   };
   Look CurrentLook() const;
+  bool LooksAsPainted() const;
 
-  Look painted_;
-  bool everPainted_ = false;
+  std::optional<Look> painted_;  // none until the first paint
   int batches_ = 0;
   bool changedInBatch_ = false;
 };
