@@ -41,6 +41,7 @@ const StoredControl kStored[] = {
 };
 
 Box StoredBox(const StoredControl& c) { return {c.left, c.top, c.left + c.width, c.top + c.height}; }
+
 constexpr Extent kStoredWindow{627, 349};
 // The received view's full rows at 100 %, which every scale keeps.
 constexpr int kViewRows = 8;
@@ -69,17 +70,11 @@ class WindowScaling : public WindowTest {
 
   Extent ClientAt(unsigned dpi) { return StoredClientAt(*form, kStoredWindow, dpi); }
 
-  unsigned WindowDpiAtStart() {
-    if (!startDpi) startDpi = WindowDpi(*form);
-    return startDpi;
-  }
-  unsigned startDpi = 0;
-
   // Every control where the stored form puts it, at the scale.
   void ExpectLaidOutAt(unsigned dpi) {
     // Wine draws MS Sans Serif from bitmaps made for the system's scale:
     // below it they are a little wider than a face of that scale would be.
-    const bool fontsOfTheScale = dpi >= WindowDpiAtStart();
+    const bool fontsOfTheScale = dpi >= expectedDpi;
     SCOPED_TRACE(testing::Message() << dpi << " dots per inch");
     const Extent client = ClientSize(*form);
     for (const StoredControl& stored : kStored) {
@@ -148,7 +143,7 @@ class WindowScaling : public WindowTest {
 
 TEST_F(WindowScaling, FollowsTheScreensScaleFromTheStart) {
   ShowWithScaleText();
-  const unsigned dpi = WindowDpiAtStart();
+  const unsigned dpi = WindowDpi(*form);
   ASSERT_EQ(dpi, expectedDpi) << "the screen is not at the scale asked for";
   const Box window = WindowBox(*form);
   EXPECT_EQ(window.left, 100);
@@ -165,7 +160,7 @@ TEST_F(WindowScaling, FollowsTheScreensScaleFromTheStart) {
 // system suggests and lays itself out anew at that scale.
 TEST_F(WindowScaling, FollowsAMoveToAMonitorOfAnotherScale) {
   ShowWithScaleText();
-  WindowDpiAtStart();
+  ASSERT_EQ(WindowDpi(*form), expectedDpi) << "the screen is not at the scale asked for";
   for (unsigned dpi : {192u, 120u, 144u, 96u}) {
     SCOPED_TRACE(testing::Message() << "moved to " << dpi);
     // Somewhere else, and a little larger than it asks for there.

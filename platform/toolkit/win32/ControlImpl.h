@@ -28,6 +28,8 @@ struct ControlImpl {
   virtual HBRUSH StaticColors(HDC /*dc*/, const FormImpl& /*form*/) { return nullptr; }
 
   HWND hwnd = nullptr;
+  // The control the window stands for, which lays it out again when its
+  // form's scale changes.
   TControl* control = nullptr;
   // The place and size the form gave, in the stored form's pixels (at 96
   // dots per inch); the window has them scaled to its form's DPI.
