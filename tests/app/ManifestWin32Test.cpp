@@ -18,7 +18,8 @@ std::string ProgramManifest() {
   const char* path = std::getenv("KV36_EXE");
   if (!path) return {};
   const std::string windowsPath = std::string("Z:") + path;
-  HMODULE program = LoadLibraryExA(windowsPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE program =
+      LoadLibraryExA(windowsPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!program) return {};
   std::string text;
   if (HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
