@@ -3,8 +3,10 @@ display of its own, with every byte value from the far end in its received
 view, cropped to the window.
 
 usage: screenshot.py --kv36 kv36.exe --inspector kv36_e2e_inspector.exe
-                     --prefix PREFIX --out FILE.png
-(scripts/screenshot-windows runs it; PREFIX is made when it is missing)."""
+                     --prefix PREFIX --out FILE.png [--dpi N]
+(scripts/screenshot-windows runs it; PREFIX is made when it is missing).
+With --dpi, the prefix's screen has N dots per inch (96 is 100 %), and the
+display is large enough for a window scaled up to 200 %."""
 
 import argparse
 import os
@@ -20,6 +22,7 @@ from received_view import received_bytes
 from waiting import wait_for_value
 
 DATA = bytes(range(256))
+LARGE_SCREEN = "1600x1000x24"
 
 
 def main():
@@ -28,17 +31,20 @@ def main():
     parser.add_argument("--inspector", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--dpi", type=int)
     args = parser.parse_args()
     options.kv36 = os.path.abspath(args.kv36)
     options.inspector = os.path.abspath(args.inspector)
     options.prefix = os.path.abspath(args.prefix)
     processes.become_subreaper()
 
-    display = Display()
+    display = Display(LARGE_SCREEN) if args.dpi else Display()
     pty = session = kv36 = None
     try:
         if not os.path.isfile(os.path.join(options.prefix, "system.reg")):
             wineprefix.make(options.prefix)
+        if args.dpi:
+            wineprefix.set_dpi(options.prefix, args.dpi)
         pty = PtyFarEnd()
         session = Session(pty.path)
         fd, log = tempfile.mkstemp(prefix="kv36-", suffix=".log", dir=display.directory)

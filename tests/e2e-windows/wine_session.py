@@ -80,12 +80,12 @@ def _read_announcement(fd, seconds):
 class Display:
     """An Xvfb display of the test file's own; DISPLAY points at it."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         self.directory = tempfile.mkdtemp(prefix="kv36-e2e-windows-")
         read_end, write_end = os.pipe()
         try:
             self._xvfb = processes.start(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
                  "-noreset"],
                 os.path.join(self.directory, "xvfb.log"), pass_fds=[write_end])
         finally:

@@ -15,6 +15,7 @@ Every Wine process runs with the consoles masked (scripts/without-console).
 
 usage: wineprefix.py make PREFIX [--headless]   make the prefix afresh and start it
        wineprefix.py stop PREFIX                  end its wineserver
+       wineprefix.py dpi PREFIX N                 give its screen N dots per inch
 
 A headless prefix draws its windows on Wine's null display driver: they
 exist, take messages, have sizes, fonts and focus, but need no X server.
@@ -120,6 +121,13 @@ def stop(prefix):
     raise RuntimeError(f"the wineserver of {prefix} does not end")
 
 
+def set_dpi(prefix, dpi):
+    """Sets the screen's dots per inch that programs started in the prefix
+    from now on see (Wine reads it from the user's desktop settings)."""
+    wine_tool(prefix, "wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+              "/t", "REG_DWORD", "/d", str(dpi), "/f")
+
+
 def link_wine_fonts(prefix):
     """Puts Wine's own faces into the prefix's font folder, where Wine looks
     for them; without them it stands wider faces in for MS Sans Serif."""
@@ -163,6 +171,9 @@ def make(prefix, headless=False):
 
 
 def main(argv):
+    if len(argv) == 4 and argv[1] == "dpi" and argv[3].isdigit():
+        set_dpi(os.path.abspath(argv[2]), int(argv[3]))
+        return 0
     if len(argv) not in (3, 4) or argv[1] not in ("make", "stop") or argv[3:] not in ([], ["--headless"]):
         print(__doc__, file=sys.stderr)
         return 2

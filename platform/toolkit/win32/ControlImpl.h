@@ -6,6 +6,7 @@
 
 namespace toolkit {
 
+class TControl;
 class TForm;
 struct FormImpl;
 
@@ -27,6 +28,12 @@ struct ControlImpl {
   virtual HBRUSH StaticColors(HDC /*dc*/, const FormImpl& /*form*/) { return nullptr; }
 
   HWND hwnd = nullptr;
+  // The control the window stands for, which lays it out again when its
+  // form's scale changes.
+  TControl* control = nullptr;
+  // The place and size the form gave, in the stored form's pixels (at 96
+  // dots per inch); the window has them scaled to its form's DPI.
+  RECT bounds{};
 };
 
 // The control behind a child window of ours, or nullptr.
@@ -38,6 +45,10 @@ struct FormImpl {
   HBRUSH background = nullptr;  // a system colour brush, never deleted
   COLORREF backgroundColor = 0;
   bool shownOnce = false;
+  // The window's scale, which its controls and fonts are laid out for, and
+  // its outer size as stored (at 96 dots per inch).
+  UINT dpi = 96;
+  SIZE storedSize{};
   // The control that had the focus when the window was last deactivated,
   // given it back when the window is active again.
   HWND lastFocus = nullptr;

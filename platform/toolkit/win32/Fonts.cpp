@@ -3,14 +3,15 @@
 #include <map>
 #include <tuple>
 
+#include "toolkit/win32/Dpi.h"
 #include "toolkit/win32/Text.h"
 
 namespace toolkit {
 
-HFONT FontHandle(const TFont& font) {
-  using Key = std::tuple<std::string, int, TFontCharset, bool>;
+HFONT FontHandle(const TFont& font, UINT dpi) {
+  using Key = std::tuple<std::string, int, TFontCharset, bool, UINT>;
   static std::map<Key, HFONT> fonts;
-  const Key key{font.Name, font.Height, font.Charset, font.Bold};
+  const Key key{font.Name, font.Height, font.Charset, font.Bold, dpi};
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
 
@@ -19,8 +20,8 @@ HFONT FontHandle(const TFont& font) {
   // stand another face in for it.
   const bool fixed = font.Name == "Courier New";
   const DWORD pitch = fixed ? (FIXED_PITCH | FF_MODERN) : (DEFAULT_PITCH | FF_DONTCARE);
-  HFONT handle = CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch,
+  HFONT handle = CreateFontW(Scaled(font.Height, dpi), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch,
                              TextToWide(font.Name).c_str());
   if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts.emplace(key, handle);

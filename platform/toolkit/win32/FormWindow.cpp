@@ -1,8 +1,11 @@
 #include "toolkit/win32/FormWindow.h"
 
+#include <commctrl.h>
+
 #include "toolkit/Dialogs.h"
 #include "toolkit/TForm.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "toolkit/win32/FormScaling.h"
 #include "toolkit/win32/Windows.h"
 
 namespace toolkit {
@@ -62,6 +65,10 @@ void OnActivate(FormImpl& form, WORD state) {
   if (target) SetFocus(target);
 }
 
+// Before the window moves to a monitor of another scale, the system asks
+// what size it will want there: the stored client area at that scale.
+void OnQueryScaledSize(const FormImpl& form, UINT dpi, SIZE& size) { size = FormSizeAt(form, dpi); }
+
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -93,6 +100,12 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENDSESSION:
       OnEndSession(*form, wParam != 0);
       return 0;
+    case WM_GETDPISCALEDSIZE:
+      OnQueryScaledSize(*form, LOWORD(wParam), *reinterpret_cast<SIZE*>(lParam));
+      return TRUE;
+    case WM_DPICHANGED:
+      RescaleForm(*form, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -101,6 +114,10 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 const wchar_t* FormClassName() {
   static const wchar_t* name = [] {
+    // The buttons, labels and edits in the system's current look, where
+    // the program's manifest asks for the common controls that draw it.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     WNDCLASSEXW cls = {};
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = FormProc;

@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "toolkit/Cp1252.h"
+#include "toolkit/win32/Dpi.h"
+#include "toolkit/win32/FormScaling.h"
 #include "toolkit/win32/Text.h"
 #include "toolkit/win32/Windows.h"
 
 namespace toolkit {
 namespace {
 
-// The space between the frame and the first column.
-constexpr int kMargin = 2;
+// Where the first column starts, in the stored form's pixels from the outer
+// edge of the frame (a client edge of 2, then a margin of 2); scaled with
+// the view, so that a scale laid over its columns stays over them.
+constexpr int kTextInset = 4;
 
 constexpr UINT kCopyCommand = 1;
 constexpr UINT kSelectAllCommand = 2;
@@ -227,7 +231,7 @@ int LineView::VisibleRows() const {
 int LineView::VisibleColumns() const {
   RECT client;
   GetClientRect(hwnd_, &client);
-  return std::max(1, (static_cast<int>(client.right) - kMargin) / charWidth_);
+  return std::max(1, (static_cast<int>(client.right) - margin_) / charWidth_);
 }
 
 int LineView::MaxTopRow() const { return std::max(0, store_.Count() - VisibleRows()); }
@@ -294,7 +298,7 @@ TextPosition LineView::PositionAt(POINT at) const {
   const int row = topRow_ + rowOnScreen;
   if (row < 0) return {0, 0};
   if (row >= store_.Count()) return ClampPosition(store_, {store_.Count() - 1, INT_MAX});
-  const int column = leftColumn_ + std::max(0, static_cast<int>(at.x) - kMargin + charWidth_ / 2) / charWidth_;
+  const int column = leftColumn_ + std::max(0, static_cast<int>(at.x) - margin_ + charWidth_ / 2) / charWidth_;
   return ClampPosition(store_, {row, column});
 }
 
@@ -514,6 +518,13 @@ void LineView::OnSetFont(HFONT font, bool redraw) {
   ascent_ = metrics.tmAscent;
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
+  // The font follows the form's scale, and so does the margin, less the
+  // frame that the system draws.
+  POINT clientOrigin{0, 0};
+  ClientToScreen(hwnd_, &clientOrigin);
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  margin_ = std::max(0, Scaled(kTextInset, LayoutDpi(hwnd_)) - static_cast<int>(clientOrigin.x - outer.left));
   ChooseFallbackFonts();
   UpdateScrollBars();
   if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -625,7 +636,7 @@ void LineView::DrawRow(HDC dc, int row, int y, int width) const {
   const auto [markFirst, markLast] = selection_.ColumnsIn(row, length);
   const int firstColumn = leftColumn_;
   const int lastColumn = std::min(length, leftColumn_ + VisibleColumns() + 1);
-  auto columnX = [&](int column) { return kMargin + (column - leftColumn_) * charWidth_; };
+  auto columnX = [&](int column) { return margin_ + (column - leftColumn_) * charWidth_; };
 
   SetTextAlign(dc, TA_BASELINE | TA_LEFT);
   std::wstring glyphs;

@@ -102,6 +102,7 @@ class LineView : public MemoWindow {
   // byte 0 (the font itself) or 1 + the index of its fallback face.
   std::vector<HFONT> fallbacks_;
   std::array<std::uint8_t, 256> faceOf_{};
+  int margin_ = 2;  // from the client area's left to the first column
   int charWidth_ = 8;
   int lineHeight_ = 16;
   int ascent_ = 12;

@@ -2,17 +2,15 @@
 #include "toolkit/TForm.h"
 #include "toolkit/win32/ControlImpl.h"
 #include "toolkit/win32/Fonts.h"
+#include "toolkit/win32/FormScaling.h"
 
 namespace toolkit {
 namespace {
 
 constexpr const wchar_t* kControlProp = L"kv36.control";
 
-RECT BoundsOf(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
+WPARAM FontFor(const ControlImpl& impl, const TFont& font) {
+  return reinterpret_cast<WPARAM>(FontHandle(font, LayoutDpi(impl.hwnd)));
 }
 
 }  // namespace
@@ -32,23 +30,20 @@ ControlImpl* ControlOf(HWND window) {
 
 TControl::TControl(TForm* owner, std::unique_ptr<ControlImpl> impl)
     : TComponent(owner), impl_(std::move(impl)), font_(owner->Font()) {
-  SendMessageW(impl_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(font_)), FALSE);
+  impl_->control = this;
+  SendMessageW(impl_->hwnd, WM_SETFONT, FontFor(*impl_, font_), FALSE);
 }
 
 TControl::~TControl() = default;
 
-int TControl::Left() const { return BoundsOf(impl_->hwnd).left; }
-int TControl::Top() const { return BoundsOf(impl_->hwnd).top; }
-int TControl::Width() const {
-  RECT r = BoundsOf(impl_->hwnd);
-  return r.right - r.left;
-}
-int TControl::Height() const {
-  RECT r = BoundsOf(impl_->hwnd);
-  return r.bottom - r.top;
-}
+// In the stored form's pixels, whatever the window's scale.
+int TControl::Left() const { return impl_->bounds.left; }
+int TControl::Top() const { return impl_->bounds.top; }
+int TControl::Width() const { return impl_->bounds.right - impl_->bounds.left; }
+int TControl::Height() const { return impl_->bounds.bottom - impl_->bounds.top; }
 void TControl::SetBounds(int left, int top, int width, int height) {
-  MoveWindow(impl_->hwnd, left, top, width, height, TRUE);
+  impl_->bounds = {left, top, left + width, top + height};
+  PlaceControl(*impl_);
   BoundsChanged();
 }
 
@@ -63,7 +58,7 @@ void TControl::SetTabStop(bool tabStop) {
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;
-  SendMessageW(impl_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(font)), TRUE);
+  SendMessageW(impl_->hwnd, WM_SETFONT, FontFor(*impl_, font), TRUE);
   FontChanged();
 }
 

@@ -6,6 +6,8 @@
 #include "toolkit/TControl.h"
 #include "toolkit/TForm.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "toolkit/win32/Dpi.h"
+#include "toolkit/win32/FormScaling.h"
 #include "toolkit/win32/FormWindow.h"
 #include "toolkit/win32/Text.h"
 #include "toolkit/win32/Windows.h"
@@ -41,6 +43,7 @@ TForm::TForm(std::string_view storedForm) : storedForm_(storedForm), impl_(std::
   impl_->background = GetSysColorBrush(COLOR_BTNFACE);
   impl_->backgroundColor = GetSysColor(COLOR_BTNFACE);
   impl_->hwnd = CreateFormWindow(*impl_);
+  impl_->dpi = DpiOfWindow(impl_->hwnd);
   AddLiveForm(impl_.get());
 }
 
@@ -82,18 +85,13 @@ std::string TForm::Caption() const {
 }
 void TForm::SetCaption(const std::string& caption) { SetWindowTextW(impl_->hwnd, TextToWide(caption).c_str()); }
 
-// The window's rectangle is its frame's: Win32 places and sizes the whole
-// window, so the stored outer size is taken as it is.
+// The window's position is in the system's coordinates. Its size is the
+// stored outer size, at 96 dots per inch: the client area within it is laid
+// out at the window's scale, inside the frame the system draws there.
 int TForm::Left() const { return WindowRect(impl_->hwnd).left; }
 int TForm::Top() const { return WindowRect(impl_->hwnd).top; }
-int TForm::Width() const {
-  RECT r = WindowRect(impl_->hwnd);
-  return r.right - r.left;
-}
-int TForm::Height() const {
-  RECT r = WindowRect(impl_->hwnd);
-  return r.bottom - r.top;
-}
+int TForm::Width() const { return impl_->storedSize.cx; }
+int TForm::Height() const { return impl_->storedSize.cy; }
 void TForm::SetLeft(int left) {
   SetWindowPos(impl_->hwnd, nullptr, left, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -101,10 +99,12 @@ void TForm::SetTop(int top) {
   SetWindowPos(impl_->hwnd, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 void TForm::SetWidth(int width) {
-  SetWindowPos(impl_->hwnd, nullptr, 0, 0, width, Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  impl_->storedSize.cx = width;
+  PlaceForm(*impl_);
 }
 void TForm::SetHeight(int height) {
-  SetWindowPos(impl_->hwnd, nullptr, 0, 0, Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  impl_->storedSize.cy = height;
+  PlaceForm(*impl_);
 }
 
 // The form's font is what its controls start with; the window itself draws

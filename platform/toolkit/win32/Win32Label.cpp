@@ -1,7 +1,9 @@
 #include "toolkit/TLabel.h"
 #include "toolkit/win32/ChildWindow.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "toolkit/win32/Dpi.h"
 #include "toolkit/win32/Fonts.h"
+#include "toolkit/win32/FormScaling.h"
 #include "toolkit/win32/Text.h"
 
 namespace toolkit {
@@ -50,8 +52,9 @@ void TLabel::BoundsChanged() { FitText(); }
 void TLabel::FitText() {
   if (!autoSize_) return;
   const std::wstring text = WindowText(Impl().hwnd);
+  const UINT dpi = LayoutDpi(Impl().hwnd);
   HDC dc = GetDC(Impl().hwnd);
-  HGDIOBJ old = SelectObject(dc, FontHandle(Font()));
+  HGDIOBJ old = SelectObject(dc, FontHandle(Font(), dpi));
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   TEXTMETRICW metrics{};
@@ -60,6 +63,11 @@ void TLabel::FitText() {
   ReleaseDC(Impl().hwnd, dc);
   SetWindowPos(Impl().hwnd, nullptr, 0, 0, extent.cx, metrics.tmHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The size it reports is in the stored form's pixels, as for any control.
+  RECT& bounds = Impl().bounds;
+  auto unscaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(kStoredDpi), static_cast<int>(dpi)); };
+  bounds.right = bounds.left + unscaled(extent.cx);
+  bounds.bottom = bounds.top + unscaled(metrics.tmHeight);
 }
 
 }  // namespace toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/TForm.h"
 #include "toolkit/TMemo.h"
 #include "toolkit/win32/Fonts.h"
+#include "toolkit/win32/FormScaling.h"
 #include "toolkit/win32/LineView.h"
 #include "toolkit/win32/MemoEdit.h"
 #include "toolkit/win32/MemoImpl.h"
@@ -45,7 +46,7 @@ void MemoImpl::SetStyle(const MemoStyle& wanted) {
   MapWindowPoints(nullptr, GetParent(old), reinterpret_cast<POINT*>(&bounds), 2);
   SetWindowPos(now, old, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                SWP_NOACTIVATE);
-  SendMessageW(now, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(memo.Font())), FALSE);
+  SendMessageW(now, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(memo.Font(), LayoutDpi(now))), FALSE);
   SetWindowLongW(now, GWLP_ID, GetWindowLongW(old, GWLP_ID));
   const LONG tabStop = GetWindowLongW(old, GWL_STYLE) & WS_TABSTOP;
   SetWindowLongW(now, GWL_STYLE, (GetWindowLongW(now, GWL_STYLE) & ~WS_TABSTOP) | tabStop);

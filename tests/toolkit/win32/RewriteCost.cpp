@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   toolkit::TFont courier;
   courier.Name = "Courier New";
   courier.Height = -16;
-  HFONT font = toolkit::FontHandle(courier);
+  HFONT font = toolkit::FontHandle(courier, 96);
 
   std::printf("%d lines of 34 bytes, %d rounds each\n", lines, rounds);
 
