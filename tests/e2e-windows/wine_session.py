@@ -22,7 +22,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -350,12 +349,5 @@ def main():
     options.inspector = os.path.abspath(known.inspector)
     options.prefix = os.path.abspath(known.prefix)
 
-    processes.become_subreaper()
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, lambda signum, frame: _end_everything(
-            f"stopped by signal {signal.Signals(signum).name}", 128 + signum))
-    backstop = threading.Timer(FILE_SECONDS, _end_everything,
-                               (f"the test file ran longer than {FILE_SECONDS} s", 3))
-    backstop.daemon = True
-    backstop.start()
+    processes.guard_test_file(_end_everything, FILE_SECONDS)
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)
