@@ -22,7 +22,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -185,6 +184,13 @@ class Session:
             raise AssertionError(f"no close box on {window}")
         return point
 
+    def wait_for_input_idle(self, window, seconds):
+        """Waits until the program of `window` has done what it does on
+        its own at start and waits for input."""
+        idle = json.loads(self.run_wine(options.inspector, "idle", str(window.hwnd), str(seconds * 1000)))
+        if not idle:
+            raise AssertionError(f"the program of {window} did not wait for input within {seconds} s")
+
     def stop(self):
         wineprefix.stop(self.prefix)
 
@@ -195,6 +201,7 @@ class Kv36Exe(processes.Started):
     def __init__(self, session, log_path):
         self.session = session
         super().__init__("kv36.exe", session.run_wine(options.kv36, log_path=log_path), log_path, EXIT_SECONDS)
+        self._started = False
 
     # --- Reading the screen
 
@@ -208,6 +215,15 @@ class Kv36Exe(processes.Started):
             if len(mains) > 1:
                 raise AssertionError(f"{len(mains)} main windows are up")
             return mains[0] if mains else None
+        window = wait_until(shown, START_SECONDS, "the main window")
+        if self._started:
+            return window
+        # The window is visible from the middle of its showing on: what the
+        # program does before it first takes input (the focus in the send
+        # view among it) may still be under way. Nothing typed can reach
+        # it before then, so the window is read once it has.
+        self.session.wait_for_input_idle(window, SHOW_SECONDS)
+        self._started = True
         return wait_until(shown, START_SECONDS, "the main window")
 
     def message_boxes(self):
@@ -350,12 +366,5 @@ def main():
     options.inspector = os.path.abspath(known.inspector)
     options.prefix = os.path.abspath(known.prefix)
 
-    processes.become_subreaper()
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, lambda signum, frame: _end_everything(
-            f"stopped by signal {signal.Signals(signum).name}", 128 + signum))
-    backstop = threading.Timer(FILE_SECONDS, _end_everything,
-                               (f"the test file ran longer than {FILE_SECONDS} s", 3))
-    backstop.daemon = True
-    backstop.start()
+    processes.guard_test_file(_end_everything, FILE_SECONDS)
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

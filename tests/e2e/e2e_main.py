@@ -11,7 +11,6 @@ import os
 import signal
 import sys
 import tempfile
-import threading
 import unittest
 
 import processes
@@ -109,15 +108,5 @@ def main():
     programs.kv36 = os.path.abspath(known.kv36)
     programs.device = os.path.abspath(known.device)
 
-    processes.become_subreaper()
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, lambda signum, frame: _end_everything(
-            f"stopped by signal {signal.Signals(signum).name}", 128 + signum))
-    # The last resort, for a test stuck where the alarm cannot reach it,
-    # such as inside a call into a library.
-    backstop = threading.Timer(FILE_SECONDS, _end_everything,
-                               (f"the test file ran longer than {FILE_SECONDS} s", 3))
-    backstop.daemon = True
-    backstop.start()
-
+    processes.guard_test_file(_end_everything, FILE_SECONDS)
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

@@ -9,6 +9,7 @@ import ctypes
 import os
 import signal
 import subprocess
+import threading
 import time
 
 from waiting import wait_until
@@ -24,6 +25,20 @@ def become_subreaper():
     if libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         err = ctypes.get_errno()
         raise OSError(err, f"prctl(PR_SET_CHILD_SUBREAPER): {os.strerror(err)}")
+
+
+def guard_test_file(end_everything, seconds):
+    """Makes this test file the reaper of what its programs leave behind,
+    and has end_everything(why, exit_status) end it on SIGTERM, SIGINT or
+    SIGHUP, or once it has run `seconds`: the last resort for a test stuck
+    where its alarm cannot reach it, such as inside a call into a library."""
+    become_subreaper()
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda signum, frame: end_everything(
+            f"stopped by signal {signal.Signals(signum).name}", 128 + signum))
+    backstop = threading.Timer(seconds, end_everything, (f"the test file ran longer than {seconds} s", 3))
+    backstop.daemon = True
+    backstop.start()
 
 
 def start(argv, log_path, env=None, pass_fds=()):

@@ -11,7 +11,11 @@ The prefix's wineserver is started with a persistence of its own and warmed
 up, so that each program start costs a tenth of a second, with its output
 kept away from ctest, whose output pipe it would otherwise hold open.
 
-Every Wine process runs with the consoles masked (scripts/without-console).
+Every Wine process runs with the consoles masked (scripts/without-console),
+and with a home of the prefix's own (<prefix>/kv36/home, and the XDG
+folders in it): what Wine writes for its user, such as the menu entries and
+icons its menu builder makes when an installer runs, stays in the prefix
+instead of reaching the real user's desktop menu.
 
 usage: wineprefix.py make PREFIX [--headless]   make the prefix afresh and start it
        wineprefix.py stop PREFIX                  end its wineserver
@@ -34,8 +38,20 @@ MASK = os.path.join(ROOT, "scripts", "without-console")
 WINE_FONTS = "/usr/share/wine/fonts"
 
 
+def home(prefix):
+    return os.path.join(prefix, "kv36", "home")
+
+
 def _environment(prefix):
     env = dict(os.environ)
+    # The prefix's own home (run-wine gives the same).
+    folder = home(prefix)
+    os.makedirs(folder, exist_ok=True)
+    env.update(HOME=folder,
+               XDG_CONFIG_HOME=os.path.join(folder, ".config"),
+               XDG_DATA_HOME=os.path.join(folder, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(folder, ".cache"),
+               XDG_STATE_HOME=os.path.join(folder, ".local", "state"))
     env.update(WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
                # No dialog about a missing Mono or Gecko while the prefix is made.
                WINEDLLOVERRIDES="mscoree,mshtml=")

@@ -10,11 +10,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/ControlPicture.h"
 #include "toolkit/Cp1252.h"
 #include "toolkit/TMemo.h"
 #include "toolkit/qt/KeyText.h"
@@ -209,6 +211,35 @@ void LineView::ScrollTo(TextPosition at) {
 
 // --- Painting ----------------------------------------------------------------
 
+namespace {
+
+QColor ToQColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+// A control byte's picture in its cell, stretched to fill it (see
+// toolkit/ControlPicture.h), on paper unless paper is invalid (the
+// selection's colour stays behind it then).
+void DrawControlPicture(QPainter& painter, const QFont& font, QChar glyph, const QRectF& cell, const QColor& paper,
+                        const QColor& ink) {
+  if (paper.isValid()) painter.fillRect(cell, paper);
+  QPainterPath picture;
+  picture.addText(QPointF(0, 0), font, QString(glyph));
+  const QRectF box = picture.boundingRect();
+  const PictureFit fit =
+      FitPicture({box.left(), box.top(), box.width(), box.height()}, {cell.left(), cell.top(), cell.width(), cell.height()});
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setTransform(QTransform(fit.scaleX, 0, 0, fit.scaleY, fit.offsetX, fit.offsetY), true);
+  painter.fillPath(picture, ink);
+  // The font's strokes are thin for letters this size: a line of half a
+  // pixel round them keeps them dark.
+  QPen outline(ink, 0.5);
+  outline.setCosmetic(true);
+  painter.strokePath(picture, outline);
+  painter.restore();
+}
+
+}  // namespace
+
 void LineView::paintEvent(QPaintEvent* event) {
   ++paints_;
   QPainter painter(viewport());
@@ -249,11 +280,21 @@ void LineView::DrawRow(QPainter& painter, int row, int y, int firstColumn, int l
                                     static_cast<std::size_t>(cuts[part + 1] - cuts[part])),
                cuts[part], baseline);
   }
+  // The control bytes' pictures, over paper of their own outside the selection.
+  for (int column = from; column < to; ++column) {
+    const auto byte = static_cast<unsigned char>(line[static_cast<std::size_t>(column)]);
+    if (!IsControlByte(byte)) continue;
+    const bool marked = column >= selFirst && column < selLast;
+    DrawControlPicture(painter, font(), glyphs_[byte], QRectF(ColumnX(column), y, columnWidth_, rowHeight_),
+                       marked ? QColor() : ToQColor(kControlPaper),
+                       marked ? palette().color(group, QPalette::HighlightedText) : ToQColor(kControlInk));
+  }
 }
 
 // Runs of glyphs that are one column wide are drawn as one text, which
 // keeps them in their columns; any other glyph is drawn by itself at its
-// column, so it cannot push the rest of the row out of line.
+// column, so it cannot push the rest of the row out of line. Control bytes
+// are left to DrawRow, which draws their pictures.
 void LineView::DrawGlyphs(QPainter& painter, std::string_view bytes, int firstColumn, qreal baseline) {
   QString run;
   int runStart = firstColumn;
@@ -264,6 +305,10 @@ void LineView::DrawGlyphs(QPainter& painter, std::string_view bytes, int firstCo
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     const int column = firstColumn + static_cast<int>(i);
+    if (IsControlByte(byte)) {
+      flush();
+      continue;
+    }
     if (fitsColumn_[byte]) {
       if (run.isEmpty()) runStart = column;
       run += glyphs_[byte];

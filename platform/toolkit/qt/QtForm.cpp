@@ -1,10 +1,9 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "toolkit/FormLoader.h"
-#include "toolkit/Published.h"
 #include "toolkit/TControl.h"
 #include "toolkit/TForm.h"
+#include "toolkit/TabOrder.h"
 #include "toolkit/qt/ControlImpl.h"
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/FormWindow.h"
@@ -13,7 +12,6 @@
 #include <algorithm>
 
 namespace toolkit {
-namespace {
 
 // Chains the controls that take the focus by Tab in their tab order.
 void ApplyTabOrder(const std::vector<TControl*>& controls) {
@@ -28,8 +26,6 @@ void ApplyTabOrder(const std::vector<TControl*>& controls) {
   }
 }
 
-}  // namespace
-
 TForm::TForm(std::string_view storedForm) : storedForm_(storedForm), impl_(std::make_unique<FormImpl>()) {
   impl_->window = new FormWindow(*this);
   impl_->window->setFont(ToQFont(font_));
@@ -40,30 +36,6 @@ TForm::~TForm() {
   components_.clear();
   delete impl_->window;
 }
-
-void TForm::LoadStoredForm() {
-  Published table;
-  Publish(table);
-  LoadForm(*this, ParseFormText(storedForm_), table);
-  std::vector<TControl*> controls;
-  for (const auto& component : components_) {
-    if (auto* control = dynamic_cast<TControl*>(component.get())) controls.push_back(control);
-  }
-  ApplyTabOrder(controls);
-}
-
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-TComponent* TForm::FindComponent(const std::string& name) const {
-  for (const auto& component : components_) {
-    if (component->Name() == name) return component.get();
-  }
-  return nullptr;
-}
-
-void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
 
 std::string TForm::Caption() const { return TextFromQString(impl_->window->windowTitle()); }
 void TForm::SetCaption(const std::string& caption) { impl_->window->setWindowTitle(TextToQString(caption)); }

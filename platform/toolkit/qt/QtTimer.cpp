@@ -12,16 +12,6 @@ TTimer::TTimer(TForm* owner) : TComponent(owner), impl_(std::make_unique<TimerIm
 
 TTimer::~TTimer() = default;
 
-void TTimer::SetInterval(int milliseconds) {
-  interval_ = milliseconds;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  Restart();
-}
-
 void TTimer::Restart() {
   impl_->timer.stop();
   if (enabled_ && interval_ > 0) impl_->timer.start(interval_);

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "toolkit/FormLoader.h"
-#include "toolkit/Published.h"
 #include "toolkit/TControl.h"
 #include "toolkit/TForm.h"
+#include "toolkit/TabOrder.h"
 #include "toolkit/win32/ControlImpl.h"
 #include "toolkit/win32/Dpi.h"
 #include "toolkit/win32/FormScaling.h"
@@ -13,7 +12,6 @@
 #include "toolkit/win32/Windows.h"
 
 namespace toolkit {
-namespace {
 
 // Dialog navigation moves the focus through the children in their z-order,
 // so the controls that take part are put there in their tab order, ahead
@@ -29,6 +27,8 @@ void ApplyTabOrder(const std::vector<TControl*>& controls) {
     after = control->Impl().hwnd;
   }
 }
+
+namespace {
 
 RECT WindowRect(HWND window) {
   RECT rect{};
@@ -53,30 +53,6 @@ TForm::~TForm() {
   RemoveLiveForm(impl_.get());
   DestroyWindow(impl_->hwnd);
 }
-
-void TForm::LoadStoredForm() {
-  Published table;
-  Publish(table);
-  LoadForm(*this, ParseFormText(storedForm_), table);
-  std::vector<TControl*> controls;
-  for (const auto& component : components_) {
-    if (auto* control = dynamic_cast<TControl*>(component.get())) controls.push_back(control);
-  }
-  ApplyTabOrder(controls);
-}
-
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-TComponent* TForm::FindComponent(const std::string& name) const {
-  for (const auto& component : components_) {
-    if (component->Name() == name) return component.get();
-  }
-  return nullptr;
-}
-
-void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
 
 std::string TForm::Caption() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(impl_->hwnd)) + 1, L'\0');

@@ -27,16 +27,6 @@ TTimer::~TTimer() {
   Restart();
 }
 
-void TTimer::SetInterval(int milliseconds) {
-  interval_ = milliseconds;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  Restart();
-}
-
 void TTimer::Restart() {
   if (impl_->id != 0) {
     KillTimer(nullptr, impl_->id);

@@ -10,6 +10,11 @@
 //   kv36_e2e_inspector closebox HWND
 //       A screen point on the window's close box, found by hit-testing
 //       the caption as the system does for a mouse click.
+//   kv36_e2e_inspector idle HWND MILLISECONDS
+//       Waits until the thread of the window's program has finished what
+//       it does on its own and waits for input (WaitForInputIdle), as a
+//       program that starts another does before it hands it any input;
+//       true, or false if that did not come within the time.
 //
 // Texts are read with WM_GETTEXT, which the system carries across
 // processes, so a control's text is exactly what it hands any other
@@ -158,6 +163,23 @@ int CloseBox(HWND window) {
   return 0;
 }
 
+int Idle(HWND window, DWORD milliseconds) {
+  DWORD process = 0;
+  HANDLE handle = GetWindowThreadProcessId(window, &process)
+                      ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, process)
+                      : nullptr;
+  const DWORD waited = handle ? WaitForInputIdle(handle, milliseconds) : WAIT_FAILED;
+  const DWORD error = GetLastError();
+  if (handle) CloseHandle(handle);
+  if (waited == WAIT_FAILED) {
+    std::fprintf(stderr, "no wait for the program of window %lu (error %lu)\n",
+                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)), static_cast<unsigned long>(error));
+    return 1;
+  }
+  std::printf("%s\n", waited == 0 ? "true" : "false");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +188,10 @@ int main(int argc, char** argv) {
   if (command == "closebox" && argc == 3) {
     return CloseBox(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
   }
-  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND\n");
+  if (command == "idle" && argc == 4) {
+    return Idle(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))),
+                static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+  }
+  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND | idle HWND MILLISECONDS\n");
   return 2;
 }

@@ -11,9 +11,12 @@
 #include <functional>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "PaintCount.h"
+#include "ControlPictureLook.h"
 #include "TestForm.h"
 #include "toolkit/qt/ControlImpl.h"
 #include "toolkit/qt/LineView.h"
@@ -285,6 +288,30 @@ TEST_F(LineViewTest, ColumnsAreOneAdvanceOfTheFontApart) {
     EXPECT_EQ(view->PositionAt(view->CellRect({0, column}).center() - QPointF(advance * 0.4, 0)),
               (TextPosition{0, column}));
   }
+}
+
+// A control byte is drawn on a light paper of its own, its picture
+// stretched to the full height of its cell: told apart from data at a
+// glance, and at least as tall as a digit. Data bytes keep the view's paper.
+TEST_F(LineViewTest, ControlBytesStandOutOnPaperOfTheirOwn) {
+  memo->Lines().Add(picture_look::kLine);
+  Settle();
+  const QImage image = Viewport()->grab().toImage();
+  const QRgb paper = QColor(toolkit::kControlPaper.red, toolkit::kControlPaper.green, toolkit::kControlPaper.blue).rgb();
+  picture_look::ExpectControlBytesStandOut([&](int column) {
+    const QRectF cell = view->CellRect({0, column});
+    const int left = static_cast<int>(std::ceil(cell.left()));
+    const int right = static_cast<int>(std::floor(cell.right()));
+    const int background = image.pixelColor(left, static_cast<int>(cell.top())).lightness();
+    picture_look::CellReader reader;
+    for (int y = static_cast<int>(cell.top()); y < static_cast<int>(cell.bottom()); ++y) {
+      for (int x = left; x < right; ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        reader.Pixel(y, pixel.rgb() == paper, std::abs(pixel.lightness() - background) > 64);
+      }
+    }
+    return reader.Look();
+  });
 }
 
 // What a screen reader is told of the view. The offscreen platform has no

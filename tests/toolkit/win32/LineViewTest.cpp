@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
 #include "Input.h"
 #include "MessageBoxes.h"
 #include "NativeProbe.h"
+#include "ControlPictureLook.h"
 #include "TestForm.h"
 #include "toolkit/win32/ControlImpl.h"
 
@@ -99,6 +101,50 @@ class LineViewWin32 : public ::testing::Test {
     return info;
   }
 
+  // The view's pixels, as it drew them, read through a bitmap of our own:
+  // 0xRRGGBB, top row first.
+  struct Pixels {
+    int width = 0;
+    int charWidth = 0;
+    int lineHeight = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+    // A cell's pixels, row by row (the text starts a margin of 2 pixels in).
+    std::vector<std::uint32_t> Cell(int row, int column) const {
+      std::vector<std::uint32_t> cell;
+      for (int y = row * lineHeight; y < (row + 1) * lineHeight; ++y) {
+        for (int x = 2 + column * charWidth; x < 2 + (column + 1) * charWidth; ++x) cell.push_back(At(x, y));
+      }
+      return cell;
+    }
+  };
+  Pixels Grab() const {
+    RECT client{};
+    GetClientRect(view, &client);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(view);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    Pixels pixels{static_cast<int>(client.right), charWidth, lineHeight, {}};
+    const auto* raw = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < client.right * client.bottom; ++i) pixels.rgb.push_back(raw[i] & 0xFFFFFF);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(view, screen);
+    return pixels;
+  }
+
   std::wstring CopiedWith(std::initializer_list<WORD> keys) {
     input::ClearClipboard();
     input::PressKeys(keys);
@@ -137,43 +183,37 @@ TEST_F(LineViewWin32, DrawsEveryControlByteAsAPictureOfItsOwn) {
   Fill({controls});
   UpdateWindow(view);
 
-  // The view's pixels, as it drew them, through a bitmap of our own.
-  RECT client{};
-  GetClientRect(view, &client);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(view);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  auto cell = [&](int column) {
-    std::vector<std::uint32_t> cellPixels;
-    for (int y = 0; y < lineHeight; ++y) {
-      for (int x = 2 + column * charWidth; x < 2 + (column + 1) * charWidth; ++x) {
-        cellPixels.push_back(pixels[y * client.right + x] & 0xFFFFFF);
-      }
-    }
-    return cellPixels;
-  };
+  const Pixels pixels = Grab();
   std::vector<std::vector<std::uint32_t>> cells;
-  for (int column = 0; column < static_cast<int>(controls.size()); ++column) cells.push_back(cell(column));
-  const std::vector<std::uint32_t> blank = cell(static_cast<int>(controls.size()) + 1);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(view, screen);
+  for (int column = 0; column < static_cast<int>(controls.size()); ++column) cells.push_back(pixels.Cell(0, column));
+  const std::vector<std::uint32_t> blank = pixels.Cell(0, static_cast<int>(controls.size()) + 1);
 
   const std::set<std::vector<std::uint32_t>> distinct(cells.begin(), cells.end());
   EXPECT_EQ(distinct.size(), cells.size()) << "some control bytes look alike";
   EXPECT_EQ(distinct.count(blank), 0u) << "a control byte is not drawn at all";
+}
+
+// A control byte is drawn on a light paper of its own, its picture
+// stretched to the full height of its cell: told apart from data at a
+// glance, and at least as tall as a digit. Data bytes keep the view's paper.
+TEST_F(LineViewWin32, ControlBytesStandOutOnPaperOfTheirOwn) {
+  Fill({picture_look::kLine});
+  UpdateWindow(view);
+  const Pixels pixels = Grab();
+  const std::uint32_t paper = (toolkit::kControlPaper.red << 16) | (toolkit::kControlPaper.green << 8) |
+                              toolkit::kControlPaper.blue;
+  auto lightness = [](std::uint32_t rgb) {
+    return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+  };
+  picture_look::ExpectControlBytesStandOut([&](int column) {
+    const std::vector<std::uint32_t> cell = pixels.Cell(0, column);
+    const int background = lightness(cell.front());
+    picture_look::CellReader reader;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+      reader.Pixel(static_cast<int>(i) / charWidth, cell[i] == paper, std::abs(lightness(cell[i]) - background) > 192);
+    }
+    return reader.Look();
+  });
 }
 
 // The program rewrites the last line three times a second, mostly with the
