@@ -105,6 +105,7 @@ void TKV36f1::FormCreate(TObject* /*Sender*/) {
 
   LeftMargin = 2;
   PendingLine = "  ";
+  meRecd->SetRunningText(LeftMargin);
 
   // The banner, then the slot that the line being received is shown in.
   meRecd->Lines().Clear();
