@@ -3,7 +3,8 @@
 //
 // Use:
 // - MarkHeard(lines) when the view is first shown: what it held before
-//   (a banner, say) is not news.
+//   (a banner, say) is not news. Take in the changes still pending first,
+//   without passing them here: a clear among them would make it all news.
 // - TakeIn(lines, changes, now) after each batch of changes, with what
 //   LineStore::TakeChanges gave: the announcer finds what is new itself.
 // - DueAt() says when an announcement falls due (a backend sets a

@@ -312,6 +312,9 @@ void LineView::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
   // What the view holds when it first appears is not news.
   if (shownOnce_) return;
+  // Changes still to be taken in (the lines the form was created with,
+  // after a clear) are part of that.
+  if (takeInPending_) TakeInChanges();
   shownOnce_ = true;
   announcer_.MarkHeard(lines_);
 }

@@ -47,7 +47,9 @@ void LineView::PlaceCaretInSight() {
   if (!selection_.Empty() || bottom < 0 || (row >= top && row <= bottom)) return;
   selection_.Start({bottom, 0});
   caret_.Placed();
-  SelectionChanged();
+  // No caret event: the focus event that follows tells a screen reader
+  // where the caret is, and one before it would take its place.
+  viewport()->update();
 }
 
 void LineView::DrawCaret(QPainter& painter) {
