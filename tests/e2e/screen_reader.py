@@ -8,6 +8,8 @@ this process at its own accessibility bus."""
 import warnings
 
 CAPTION = "KV36, version: 2 Apr 10"
+# The received view's first line.
+BANNER = "https://kv36.example/"
 
 
 def _pyatspi():
@@ -133,3 +135,9 @@ def centre(accessible):
 def has_focus(accessible):
     accessible.clear_cache()
     return accessible.getState().contains(_pyatspi().STATE_FOCUSED)
+
+
+def line_boundary():
+    """The text boundary that asks for a whole line, as a screen reader
+    reading by line does."""
+    return _pyatspi().TEXT_BOUNDARY_LINE_START

@@ -5,10 +5,11 @@
 
 #include "toolkit/TForm.h"
 #include "toolkit/qt/ControlImpl.h"
+#include "toolkit/qt/ViewSwitch.h"
 
 namespace toolkit {
 
-FormWindow::FormWindow(TForm& form) : form_(form) {}
+FormWindow::FormWindow(TForm& form) : form_(form) { InstallViewSwitch(*this); }
 
 void FormWindow::FitOuterSize() {
   const FormImpl& impl = form_.Impl();

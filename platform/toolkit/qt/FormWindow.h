@@ -1,5 +1,5 @@
 // The top-level widget of a form: passes showing and closing to the form's
-// events.
+// events, and moves the focus between its memos by F6 (ViewSwitch).
 #pragma once
 
 #include <QWidget>

@@ -42,6 +42,8 @@ LineView::LineView(TMemo& memo) : memo_(memo) {
     QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
   }
   InstallLineViewAccessible();
+  announceTimer_.setSingleShot(true);
+  QObject::connect(&announceTimer_, &QTimer::timeout, this, [this] { ScheduleAnnouncement(); });
   viewport()->setCursor(Qt::IBeamCursor);
   UpdateFontMetrics();
   UpdateScrollBars();
@@ -90,10 +92,11 @@ void LineView::TakeInChanges() {
   }
   if (!changes.any) return;
 
-  if (changes.cleared) {
-    selection_.Clear();
-  } else {
-    selection_.Clamp(lines_);
+  caret_.Follow(selection_, lines_, changes);
+  if (shownOnce_) {
+    announcer_.SetRunningText(memo_.RunningTextIndent());
+    announcer_.TakeIn(lines_, changes, NewTextAnnouncer::Clock::now());
+    ScheduleAnnouncement();
   }
   const QScrollBar& bar = *verticalScrollBar();
   const int topBefore = bar.value();
@@ -255,6 +258,7 @@ void LineView::paintEvent(QPaintEvent* event) {
     if (row >= lines_.Count() || y > area.bottom()) break;
     DrawRow(painter, row, y, firstColumn, lastColumn);
   }
+  DrawCaret(painter);
 }
 
 void LineView::DrawRow(QPainter& painter, int row, int y, int firstColumn, int lastColumn) {
@@ -338,13 +342,26 @@ void LineView::changeEvent(QEvent* event) {
 
 void LineView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  // The selection is drawn in the colours of a focused view.
-  if (!selection_.Empty()) viewport()->update();
+  if (event->reason() != Qt::MouseFocusReason) PlaceCaretInSight();
+  // The selection is drawn in the colours of a focused view, and the
+  // caret only there.
+  viewport()->update();
 }
 
 void LineView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
-  if (!selection_.Empty()) viewport()->update();
+  viewport()->update();
+}
+
+void LineView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  // What the view holds when it first appears is not news.
+  if (shownOnce_) return;
+  // Changes still to be taken in (the lines the form was created with,
+  // after a clear) are part of that.
+  if (takeInPending_) TakeInChanges();
+  shownOnce_ = true;
+  announcer_.MarkHeard(lines_);
 }
 
 // --- Mouse and keys --------------------------------------------------------
@@ -360,6 +377,7 @@ void LineView::mousePressEvent(QMouseEvent* event) {
   } else {
     selection_.Start(at);
   }
+  caret_.Placed();
   dragging_ = true;
   SelectionChanged();
 }
@@ -430,12 +448,7 @@ void LineView::keyPressEvent(QKeyEvent* event) {
     Copy();
   } else if (event->matches(QKeySequence::SelectAll)) {
     SelectAll();
-  } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
-  } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-  } else {
-    // Arrows and page keys scroll.
+  } else if (!MoveCaretFor(*event)) {
     QAbstractScrollArea::keyPressEvent(event);
   }
 }

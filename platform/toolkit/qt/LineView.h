@@ -11,19 +11,27 @@
 // sideways), following new lines while scrolled to the end, the wheel,
 // drag to select, double-click for a word, shift-click to extend, a
 // context menu with Copy and Select All, Ctrl+C and Ctrl+A, and the memo's
-// OnClick for a click that selects nothing. Screen readers see it through
-// LineViewAccessible. Typed keys fire the memo's OnKeyPress, as in any
-// memo, and insert nothing.
+// OnClick for a click that selects nothing. With the focus, a caret that
+// the reading keys move (LineCaret; Shift extends the selection). Screen
+// readers see it through LineViewAccessible, and hear the text added
+// after it was first shown through an Announcement (NewTextAnnouncer says
+// what and when). Typed keys fire the memo's OnKeyPress, as in any memo,
+// and insert nothing.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <string_view>
 
+#include "toolkit/LineCaret.h"
 #include "toolkit/LineSelection.h"
 #include "toolkit/LineStore.h"
+#include "toolkit/NewTextAnnouncer.h"
+#include "toolkit/qt/Announcement.h"
 #include "toolkit/qt/LineViewAccessible.h"
 
 namespace toolkit {
@@ -33,6 +41,8 @@ class TMemo;
 class LineView : public QAbstractScrollArea {
  public:
   explicit LineView(TMemo& memo);
+
+  const TMemo& Memo() const { return memo_; }
 
   const LineStore& Lines() const { return lines_; }
   void Add(std::string_view line);
@@ -60,6 +70,8 @@ class LineView : public QAbstractScrollArea {
   // Hears each change of the text as a screen reader is told it, also
   // when none is listening (as in a test).
   std::function<void(const TextChange&)> onTextChange;
+  // Hears each announcement of new text, also when none is listening.
+  std::function<void(const QString&)> onAnnouncement;
 
   // The distance of the text from the viewport's edges.
   static constexpr int kMargin = 4;
@@ -77,6 +89,7 @@ class LineView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Runs TakeInChanges on the next turn of the event loop, once however
@@ -91,6 +104,15 @@ class LineView : public QAbstractScrollArea {
   void UpdateScrollBars();
   void UpdateFontMetrics();
   void SelectionChanged();
+  // The reading keys; false for any other key.
+  bool MoveCaretFor(const QKeyEvent& event);
+  // Sets the timer for the next announcement, or says what is due now.
+  void ScheduleAnnouncement();
+  void DrawCaret(QPainter& painter);
+  // A caret out of sight, with nothing selected, comes to the start of the
+  // lowest row shown, where the newest lines are: the keyboard's way in
+  // starts reading where the eye would.
+  void PlaceCaretInSight();
   void DrawRow(QPainter& painter, int row, int y, int firstColumn, int lastColumn);
   void DrawGlyphs(QPainter& painter, std::string_view bytes, int firstColumn, qreal baseline);
   int FullRowsShown() const;
@@ -99,6 +121,11 @@ class LineView : public QAbstractScrollArea {
   TMemo& memo_;
   LineStore lines_;
   LineSelection selection_;
+  LineCaret caret_;
+  NewTextAnnouncer announcer_;
+  QTimer announceTimer_;
+  QPointer<Announcement> announcement_;
+  bool shownOnce_ = false;
 
   // Columns keep the font's own advance, fractions included, as the
   // labels over the view lay out their text.

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "toolkit/Cp1252.h"
+#include "toolkit/TMemo.h"
 #include "toolkit/qt/LineView.h"
+#include "toolkit/qt/Text.h"
 
 namespace toolkit {
 namespace {
@@ -33,6 +35,7 @@ class LineViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return TextFromRow(Lines(), 0);
+    if (t == QAccessible::Name) return TextToQString(View().Memo().AccessibleName());
     return QAccessibleWidget::text(t);
   }
 
@@ -150,6 +153,10 @@ void AnnounceSelection(LineView& view) {
                                       OffsetOf(view.Lines(), selection.End()));
   event.setCursorPosition(OffsetOf(view.Lines(), selection.Active()));
   QAccessible::updateAccessibility(&event);
+  // Screen readers follow the caret by its own event, and read the line
+  // it lands on.
+  QAccessibleTextCursorEvent caret(&view, event.cursorPosition());
+  QAccessible::updateAccessibility(&caret);
 }
 
 }  // namespace toolkit

@@ -33,7 +33,8 @@ struct TextChange {
 // none does. The view's onTextChange, if set, hears the same.
 void AnnounceTextChange(LineView& view, int position, const QString& before, const QString& after);
 
-// Tells a screen reader where the selection and the caret now are.
+// Tells a screen reader where the selection and the caret now are
+// (text-selection-changed and text-caret-moved).
 void AnnounceSelection(LineView& view);
 
 }  // namespace toolkit

@@ -8,10 +8,12 @@
 #include "toolkit/Cp1252.h"
 #include "toolkit/TMemo.h"
 #include "toolkit/qt/KeyText.h"
+#include "toolkit/qt/MemoEditAccessible.h"
 
 namespace toolkit {
 
 MemoEdit::MemoEdit(TMemo& memo) : memo_(memo) {
+  InstallMemoEditAccessible();
   // Without this the document keeps every edit for undo, and a memo
   // rewritten several times a second grows without bound.
   setUndoRedoEnabled(false);

@@ -1,6 +1,6 @@
 // The widget behind a memo: a plain-text editor that reports each typed
 // character to the memo's OnKeyPress before inserting it, and clicks to its
-// OnClick.
+// OnClick. Screen readers see it through MemoEditAccessible.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -12,6 +12,8 @@ class TMemo;
 class MemoEdit : public QPlainTextEdit {
  public:
   explicit MemoEdit(TMemo& memo);
+
+  const TMemo& Memo() const { return memo_; }
 
   // Whether the memo holds no lines at all, as opposed to one empty line:
   // the editor's document cannot tell the two apart.

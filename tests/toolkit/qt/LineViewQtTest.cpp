@@ -170,7 +170,9 @@ TEST_F(LineViewTest, FollowsNewLinesOnlyWhileScrolledToTheEnd) {
   const int shown = 100 - bar.maximum();
   ASSERT_GT(shown, 1);
 
-  // The user scrolls up to read: new lines leave the view where it is.
+  // The user moves the caret up a page to read: new lines leave the view
+  // where it is.
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_PageUp);
   const int reading = bar.value();
   ASSERT_LT(reading, bar.maximum());
