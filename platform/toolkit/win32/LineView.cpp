@@ -13,9 +13,6 @@
 namespace toolkit {
 namespace {
 
-// The space between the frame and the first column.
-constexpr int kMargin = 2;
-
 constexpr UINT kCopyCommand = 1;
 constexpr UINT kSelectAllCommand = 2;
 
@@ -81,6 +78,7 @@ LineView::LineView(HWND parent, TMemo& memo, const MemoStyle& style) : memo_(mem
 }
 
 LineView::~LineView() {
+  DropProvider();
   if (IsWindow(hwnd_)) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -105,6 +103,7 @@ void LineView::Delete(int index) {
 
 void LineView::Clear() {
   store_.Clear();
+  ++clears_;
   NoteChange();
 }
 
@@ -174,6 +173,8 @@ LRESULT LineView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnGetText(wParam, reinterpret_cast<wchar_t*>(lParam));
     case WM_GETTEXTLENGTH:
       return OnGetTextLength();
+    case WM_GETOBJECT:
+      return OnGetObject(wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       // The selection shows in other colours without the focus.
@@ -213,6 +214,7 @@ void LineView::ApplyChanges() {
   ScrollTo(topRow, std::min(leftColumn_, MaxLeftColumn()));
   InvalidateRows(firstRow, std::max(changes.countBefore, store_.Count()));
   UpdateScrollBars();
+  TellLinesChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,12 +14,15 @@
 
 #include "toolkit/LineSelection.h"
 #include "toolkit/LineStore.h"
+#include "toolkit/win32/AccessibleLines.h"
 #include "toolkit/win32/KeyTyping.h"
 #include "toolkit/win32/MemoWindow.h"
 
 namespace toolkit {
 
-class LineView : public MemoWindow {
+class LineViewProvider;
+
+class LineView : public MemoWindow, private AccessibleLines {
  public:
   LineView(HWND parent, TMemo& memo, const MemoStyle& style);
   ~LineView() override;
@@ -31,6 +34,7 @@ class LineView : public MemoWindow {
   void Delete(int index) override;
   void Clear() override;
   void SetReadOnly(bool) override {}
+  void SetAccessibleName(const std::wstring& name) override { accessibleName_ = name; }
 
   // The message the view posts itself to take in a batch of changes.
   static constexpr UINT kApplyChanges = WM_APP + 0x36;
@@ -54,6 +58,21 @@ class LineView : public MemoWindow {
   void OnChar(wchar_t unit);
   LRESULT OnGetText(WPARAM capacity, wchar_t* buffer);
   LRESULT OnGetTextLength() const;
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+
+  // For screen readers (LineViewAccess.cpp): what the view tells them,
+  // and the events it raises when its lines change.
+  std::wstring AccessibleName() const override { return accessibleName_; }
+  const LineStore& CurrentLines() override;
+  int Clears() const override { return clears_; }
+  LineSelection CurrentSelection() override;
+  void Select(TextPosition anchor, TextPosition active) override;
+  std::pair<int, int> RowsOnScreen() override;
+  void ScrollToShow(TextPosition at) override;
+  bool ScreenRect(int row, int firstColumn, int lastColumn, RECT& rect) override;
+  TextPosition PositionAtScreen(POINT at) override;
+  void TellLinesChanged();
+  void DropProvider();
 
   // Changes to the lines are taken in together, once the code that made
   // them returns to the message loop, or before anything is drawn.
@@ -90,6 +109,9 @@ class LineView : public MemoWindow {
   void DeleteFallbackFonts();
   HFONT FaceOf(char byte) const;
 
+  // The space between the frame and the first column.
+  static constexpr int kMargin = 2;
+
   TMemo& memo_;
   HWND hwnd_ = nullptr;
   LineStore store_;
@@ -114,6 +136,10 @@ class LineView : public MemoWindow {
   bool dragging_ = false;
   bool selectingWord_ = false;
   int wheelRemainder_ = 0;
+
+  std::wstring accessibleName_;
+  int clears_ = 0;
+  LineViewProvider* provider_ = nullptr;  // made when first asked for
 };
 
 }  // namespace toolkit

@@ -21,6 +21,7 @@ class MemoEdit : public MemoWindow {
   void Delete(int index) override;
   void Clear() override;
   void SetReadOnly(bool readOnly) override;
+  void SetAccessibleName(const std::wstring& name) override { accessibleName_ = name; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -28,6 +29,7 @@ class MemoEdit : public MemoWindow {
   LRESULT OnChar(WPARAM unit, LPARAM lParam);
   LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
   LRESULT OnLeftButtonUp(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
   void TypeCharacter(char key, LPARAM lParam);
 
   std::wstring Text() const;
@@ -41,6 +43,7 @@ class MemoEdit : public MemoWindow {
   TypedUnits units_;
   // An EDIT cannot tell no lines from one empty line.
   bool hasLines_ = false;
+  std::wstring accessibleName_;
 };
 
 }  // namespace toolkit
