@@ -30,12 +30,20 @@ TextUnit UnitOf(uia::TextUnit unit) {
   }
 }
 
-// Moves a position by up to |count| boundaries; how many it moved.
-int MoveBy(const LineStore& lines, TextUnit unit, TextPosition& at, int count) {
+// Whether a unit begins at a boundary: the end of the text begins none,
+// but an empty last row is a line (and a word) of its own.
+bool BeginsUnit(const LineStore& lines, TextUnit unit, TextPosition at) {
+  if (at != EndOfText(lines)) return true;
+  return (unit == TextUnit::Word || unit == TextUnit::Line) && at.row > 0 && at.column == 0;
+}
+
+// Moves a position by up to |count| boundaries; how many it moved. A
+// position that stands for a whole unit moves only onto units.
+int MoveBy(const LineStore& lines, TextUnit unit, TextPosition& at, int count, bool wholeUnits = false) {
   int moved = 0;
   while (moved < count) {
     const auto next = NextBoundary(lines, unit, at);
-    if (!next) break;
+    if (!next || (wholeUnits && !BeginsUnit(lines, unit, *next))) break;
     at = *next;
     ++moved;
   }
@@ -239,10 +247,13 @@ HRESULT LineTextRange::GetBoundingRectangles(SAFEARRAY** rectangles) {
   AccessibleLines& view = *provider_.View();
   const auto [firstShown, lastShown] = view.RowsOnScreen();
   std::vector<double> values;
-  for (int row = std::max(start_.row, firstShown); row <= end_.row && row < lastShown; ++row) {
+  // A range that ends at the start of a row takes in none of that row.
+  const bool endsBeforeLastRow = end_.column == 0 && end_.row > start_.row;
+  const int lastRow = endsBeforeLastRow ? end_.row - 1 : end_.row;
+  for (int row = std::max(start_.row, firstShown); row <= lastRow && row < lastShown; ++row) {
     const int length = static_cast<int>(lines->Line(row).size());
     const int first = row == start_.row ? start_.column : 0;
-    const int last = row == end_.row ? end_.column : length;
+    const int last = row == end_.row ? end_.column : length;  // not the line break
     RECT rect;
     if (!view.ScreenRect(row, first, last, rect)) continue;
     for (const LONG v : {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}) {
@@ -289,7 +300,7 @@ HRESULT LineTextRange::Move(uia::TextUnit textUnit, int count, int* moved) {
   const TextUnit unit = UnitOf(textUnit);
   const bool empty = start_ == end_;
   if (!empty) start_ = StartOfUnit(*lines, unit, start_);
-  *moved = MoveBy(*lines, unit, start_, count);
+  *moved = MoveBy(*lines, unit, start_, count, !empty);
   end_ = empty ? start_ : NextBoundary(*lines, unit, start_).value_or(start_);
   return S_OK;
 }

@@ -18,6 +18,8 @@
 #include "toolkit/win32/KeyTyping.h"
 #include "toolkit/win32/MemoWindow.h"
 
+struct IRawElementProviderSimple;
+
 namespace toolkit {
 
 class LineViewProvider;
@@ -35,6 +37,10 @@ class LineView : public MemoWindow, private AccessibleLines {
   void Clear() override;
   void SetReadOnly(bool) override {}
   void SetAccessibleName(const std::wstring& name) override { accessibleName_ = name; }
+
+  // What the view hands UI Automation (LineViewAccess.cpp), made when
+  // first asked for; the view keeps its own reference.
+  IRawElementProviderSimple* AutomationProvider();
 
   // The message the view posts itself to take in a batch of changes.
   static constexpr UINT kApplyChanges = WM_APP + 0x36;

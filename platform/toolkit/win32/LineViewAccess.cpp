@@ -11,9 +11,14 @@
 
 namespace toolkit {
 
+IRawElementProviderSimple* LineView::AutomationProvider() {
+  if (!provider_) provider_ = new LineViewProvider(*this);
+  return provider_;
+}
+
 LRESULT LineView::OnGetObject(WPARAM wParam, LPARAM lParam) {
   if (static_cast<LONG>(lParam) == uia::kRootObjectId) {
-    if (!provider_) provider_ = new LineViewProvider(*this);
+    AutomationProvider();
     return provider_->Answer(wParam, lParam);
   }
   if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
