@@ -10,11 +10,17 @@
 //   kv36_e2e_inspector closebox HWND
 //       A screen point on the window's close box, found by hit-testing
 //       the caption as the system does for a mouse click.
+//   kv36_e2e_inspector accessible HWND
+//       What a screen reader reads of the window over MSAA (oleacc's
+//       AccessibleObjectFromWindow for its client area): role (number and
+//       oleacc's word for it), state bits, name and value (null where the
+//       object has none).
 //
 // Texts are read with WM_GETTEXT, which the system carries across
 // processes, so a control's text is exactly what it hands any other
 // program.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +164,48 @@ int CloseBox(HWND window) {
   return 0;
 }
 
+std::string OptionalText(HRESULT result, BSTR text) {
+  if (FAILED(result) || !text) return "null";
+  std::string out = Json(Utf8(std::wstring(text, SysStringLen(text))));
+  SysFreeString(text);
+  return out;
+}
+
+int Accessible(HWND window) {
+  CoInitialize(nullptr);
+  IAccessible* object = nullptr;
+  const HRESULT found =
+      AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) {
+    std::fprintf(stderr, "no accessible object: 0x%08lx\n", static_cast<unsigned long>(found));
+    return 1;
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  VariantInit(&role);
+  long roleNumber = -1;
+  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) roleNumber = role.lVal;
+  wchar_t roleText[128] = {};
+  if (roleNumber >= 0) GetRoleTextW(static_cast<DWORD>(roleNumber), roleText, 128);
+  VARIANT state;
+  VariantInit(&state);
+  long stateBits = -1;
+  if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) stateBits = state.lVal;
+  BSTR name = nullptr;
+  const HRESULT named = object->get_accName(self, &name);
+  BSTR value = nullptr;
+  const HRESULT valued = object->get_accValue(self, &value);
+  std::printf("{\"role\":%ld,\"roleText\":%s,\"state\":%ld,\"name\":%s,\"value\":%s}\n", roleNumber,
+              Json(Utf8(roleText)).c_str(), stateBits, OptionalText(named, name).c_str(),
+              OptionalText(valued, value).c_str());
+  object->Release();
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +214,9 @@ int main(int argc, char** argv) {
   if (command == "closebox" && argc == 3) {
     return CloseBox(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
   }
-  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND\n");
+  if (command == "accessible" && argc == 3) {
+    return Accessible(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
+  }
+  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND | accessible HWND\n");
   return 2;
 }
