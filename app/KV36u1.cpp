@@ -98,6 +98,10 @@ void TKV36f1::Publish(toolkit::Published& table) {
 void TKV36f1::FormCreate(TObject* /*Sender*/) {
   laVersion->SetCaption(std::string("Version: ") + VersionText);
 
+  // What a screen reader calls the two views; their captions stay.
+  meSend->SetAccessibleName("Send");
+  meRecd->SetAccessibleName("Received");
+
   meSend->Lines().Clear();
   meSend->Lines().Add("What you type should");
   meSend->Lines().Add("appear here and go to");
@@ -105,6 +109,7 @@ void TKV36f1::FormCreate(TObject* /*Sender*/) {
 
   LeftMargin = 2;
   PendingLine = "  ";
+  meRecd->SetRunningText(LeftMargin);
 
   // The banner, then the slot that the line being received is shown in.
   meRecd->Lines().Clear();

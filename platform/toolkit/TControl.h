@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "toolkit/TComponent.h"
 #include "toolkit/TFont.h"
@@ -39,6 +40,11 @@ class TControl : public TComponent {
   void SetFocus();
   bool Focused() const;
 
+  // The name a screen reader gives the control, never shown; empty for
+  // none. A backend reads it whenever it is asked.
+  const std::string& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const std::string& name) { accessibleName_ = name; }
+
   ControlImpl& Impl() const { return *impl_; }
 
  protected:
@@ -52,6 +58,7 @@ class TControl : public TComponent {
   std::unique_ptr<ControlImpl> impl_;
   TFont font_;
   int tabOrder_ = -1;
+  std::string accessibleName_;
 };
 
 }  // namespace toolkit

@@ -27,6 +27,14 @@ class TMemo : public TControl {
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wordWrap);
 
+  // Says that the lines are one running text cut into rows, each row
+  // opened by `indent` spaces that belong to the layout, not the text; by
+  // default (-1) each line stands alone. Whoever reads the memo without
+  // seeing its rows, as a screen reader's announcement of new lines does,
+  // gets the text without the cuts and the indents.
+  int RunningTextIndent() const { return runningTextIndent_; }
+  void SetRunningText(int indent) { runningTextIndent_ = indent; }
+
   TNotifyEvent OnClick;
   // Fires for each character typed, before the memo inserts it. Text that
   // arrives without a key press (paste, drop) does not fire it.
@@ -36,6 +44,7 @@ class TMemo : public TControl {
   TStrings lines_;
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
   bool wordWrap_ = true;
+  int runningTextIndent_ = -1;
 };
 
 }  // namespace toolkit

@@ -1,0 +1,50 @@
+#include "toolkit/SpokenText.h"
+
+#include <cstdint>
+
+#include "toolkit/Cp1252.h"
+
+namespace toolkit {
+namespace {
+
+// The character a byte is spoken as, or 0 for a silent byte.
+char32_t SpokenCharacter(char byte) {
+  const auto value = static_cast<std::uint8_t>(byte);
+  if (value == '\t') return U' ';
+  if (value < 0x20 || value == 0x7F || value == 0xAD) return 0;
+  if (value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D) return 0;
+  return Cp1252ToUnicode(value);
+}
+
+void AppendLine(std::u32string& text, std::u32string& line) {
+  const std::size_t first = line.find_first_not_of(U' ');
+  if (first != std::u32string::npos) {
+    const std::size_t last = line.find_last_not_of(U' ');
+    if (!text.empty()) text += U'\n';
+    text.append(line, first, last - first + 1);
+  }
+  line.clear();
+}
+
+}  // namespace
+
+bool IsHeard(char byte) {
+  const char32_t ch = SpokenCharacter(byte);
+  return ch != 0 && ch != U' ';
+}
+
+std::u32string SpokenText(std::string_view bytes) {
+  std::u32string text;
+  std::u32string line;
+  for (char byte : bytes) {
+    if (IsLineEnd(byte)) {
+      AppendLine(text, line);
+    } else if (const char32_t ch = SpokenCharacter(byte)) {
+      line += ch;
+    }
+  }
+  AppendLine(text, line);
+  return text;
+}
+
+}  // namespace toolkit
