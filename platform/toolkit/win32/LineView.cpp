@@ -179,12 +179,16 @@ LRESULT LineView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       // The selection shows in other colours without the focus.
       ChangeSelection([] {});
+      ShowSystemCaret(message == WM_SETFOCUS);
       return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case kApplyChanges:
       ApplyChanges();
+      return 0;
+    case WM_TIMER:
+      OnTimer(wParam);
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -204,17 +208,14 @@ void LineView::ApplyChanges() {
   const LineStore::Changes changes = store_.TakeChanges();
   if (!changes.any) return;  // a rewrite that left every row as it was
   const bool wasAtEnd = topRow_ >= std::max(0, changes.countBefore - VisibleRows());
-  if (changes.cleared) {
-    selection_.Clear();
-  } else {
-    selection_.Clamp(store_);
-  }
+  caret_.Follow(selection_, store_, changes);
   const int firstRow = changes.cleared ? 0 : changes.firstChangedRow;
   const int topRow = wasAtEnd ? MaxTopRow() : std::min(topRow_, MaxTopRow());
   ScrollTo(topRow, std::min(leftColumn_, MaxLeftColumn()));
   InvalidateRows(firstRow, std::max(changes.countBefore, store_.Count()));
   UpdateScrollBars();
-  TellLinesChanged();
+  PlaceSystemCaret();
+  TellLinesChanged(changes);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,6 +257,7 @@ void LineView::ScrollTo(int topRow, int leftColumn) {
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   UpdateScrollBars();
+  PlaceSystemCaret();
 }
 
 // A scroll bar redraws itself at once when it is set, which costs more
@@ -355,6 +357,10 @@ void LineView::ChangeSelection(Change change) {
   ApplyChanges();
   const LineSelection before = selection_;
   change();
+  if (before.Anchor() != selection_.Anchor() || before.Active() != selection_.Active()) {
+    PlaceSystemCaret();
+    TellSelectionChanged();
+  }
   int first = INT_MAX;
   int last = INT_MIN;
   for (const LineSelection& s : {before, selection_}) {
@@ -366,6 +372,7 @@ void LineView::ChangeSelection(Change change) {
 }
 
 void LineView::OnLeftButtonDown(POINT at, bool extend) {
+  caret_.Placed();
   SetFocus(hwnd_);
   SetCapture(hwnd_);
   dragging_ = true;
@@ -383,6 +390,7 @@ void LineView::OnLeftButtonDown(POINT at, bool extend) {
 // The first click's OnClick may have sent the focus away; the word is
 // selected here, so the focus comes back for Ctrl+C.
 void LineView::OnLeftButtonDoubleClick(POINT at) {
+  caret_.Placed();
   SetFocus(hwnd_);
   SetCapture(hwnd_);
   dragging_ = true;
@@ -431,22 +439,30 @@ void LineView::OnContextMenu(LPARAM screenPoint) {
   if (chosen == kSelectAllCommand) SelectAll();
 }
 
+// The reading keys move the caret, and the view scrolls to keep it shown;
+// Shift extends the selection.
 LRESULT LineView::OnKeyDown(WPARAM key) {
   const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (key) {
-    case VK_UP: ScrollTo(topRow_ - 1, leftColumn_); return 0;
-    case VK_DOWN: ScrollTo(topRow_ + 1, leftColumn_); return 0;
-    case VK_PRIOR: ScrollTo(topRow_ - VisibleRows(), leftColumn_); return 0;
-    case VK_NEXT: ScrollTo(topRow_ + VisibleRows(), leftColumn_); return 0;
-    case VK_LEFT: ScrollTo(topRow_, leftColumn_ - 1); return 0;
-    case VK_RIGHT: ScrollTo(topRow_, leftColumn_ + 1); return 0;
-    case VK_HOME: ScrollTo(control ? 0 : topRow_, 0); return 0;
-    case VK_END: ScrollTo(control ? MaxTopRow() : topRow_, control ? leftColumn_ : MaxLeftColumn()); return 0;
+    case VK_UP: MoveCaret(CaretMove::Up, shift); return 0;
+    case VK_DOWN: MoveCaret(CaretMove::Down, shift); return 0;
+    case VK_PRIOR: MoveCaret(CaretMove::PageUp, shift); return 0;
+    case VK_NEXT: MoveCaret(CaretMove::PageDown, shift); return 0;
+    case VK_LEFT: MoveCaret(CaretMove::Left, shift); return 0;
+    case VK_RIGHT: MoveCaret(CaretMove::Right, shift); return 0;
+    case VK_HOME: MoveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift); return 0;
+    case VK_END: MoveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift); return 0;
     case VK_INSERT:
       if (control) Copy();
       return 0;
   }
   return DefWindowProcW(hwnd_, WM_KEYDOWN, key, 0);
+}
+
+void LineView::MoveCaret(CaretMove move, bool extend) {
+  ChangeSelection([&] { caret_.Move(selection_, store_, move, extend, VisibleRows()); });
+  ScrollToShow(selection_.Active());
 }
 
 // Typed characters go to OnKeyPress as in any memo; nothing is inserted.

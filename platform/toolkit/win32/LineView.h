@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "toolkit/LineCaret.h"
 #include "toolkit/LineSelection.h"
 #include "toolkit/LineStore.h"
+#include "toolkit/NewTextAnnouncer.h"
 #include "toolkit/win32/AccessibleLines.h"
 #include "toolkit/win32/KeyTyping.h"
 #include "toolkit/win32/MemoWindow.h"
@@ -36,7 +38,6 @@ class LineView : public MemoWindow, private AccessibleLines {
   void Delete(int index) override;
   void Clear() override;
   void SetReadOnly(bool) override {}
-  void SetAccessibleName(const std::wstring& name) override { accessibleName_ = name; }
 
   // What the view hands UI Automation (LineViewAccess.cpp), made when
   // first asked for; the view keeps its own reference.
@@ -44,6 +45,8 @@ class LineView : public MemoWindow, private AccessibleLines {
 
   // The message the view posts itself to take in a batch of changes.
   static constexpr UINT kApplyChanges = WM_APP + 0x36;
+  // The timer of the next announcement of new text.
+  static constexpr UINT_PTR kAnnounceTimer = 1;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -68,7 +71,7 @@ class LineView : public MemoWindow, private AccessibleLines {
 
   // For screen readers (LineViewAccess.cpp): what the view tells them,
   // and the events it raises when its lines change.
-  std::wstring AccessibleName() const override { return accessibleName_; }
+  std::wstring AccessibleName() const override;
   const LineStore& CurrentLines() override;
   int Clears() const override { return clears_; }
   LineSelection CurrentSelection() override;
@@ -77,8 +80,19 @@ class LineView : public MemoWindow, private AccessibleLines {
   void ScrollToShow(TextPosition at) override;
   bool ScreenRect(int row, int firstColumn, int lastColumn, RECT& rect) override;
   TextPosition PositionAtScreen(POINT at) override;
-  void TellLinesChanged();
+  void TellLinesChanged(const LineStore::Changes& changes);
   void DropProvider();
+  // Announcements of new text, when the announcer says they are due.
+  void ScheduleAnnouncement();
+  void OnTimer(WPARAM id);
+
+  // The caret (LineViewCaret.cpp): the selection's active end, shown by
+  // the system caret while the view has the focus, so that screen readers
+  // and magnifiers follow it.
+  void MoveCaret(CaretMove move, bool extend);
+  void ShowSystemCaret(bool focused);
+  void PlaceSystemCaret();
+  void TellSelectionChanged();
 
   // Changes to the lines are taken in together, once the code that made
   // them returns to the message loop, or before anything is drawn.
@@ -122,6 +136,8 @@ class LineView : public MemoWindow, private AccessibleLines {
   HWND hwnd_ = nullptr;
   LineStore store_;
   LineSelection selection_;
+  LineCaret caret_;
+  NewTextAnnouncer announcer_;
   TypedUnits units_;
 
   HFONT font_ = nullptr;
@@ -143,7 +159,6 @@ class LineView : public MemoWindow, private AccessibleLines {
   bool selectingWord_ = false;
   int wheelRemainder_ = 0;
 
-  std::wstring accessibleName_;
   int clears_ = 0;
   LineViewProvider* provider_ = nullptr;  // made when first asked for
 };

@@ -4,9 +4,11 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "toolkit/win32/LineView.h"
 #include "toolkit/win32/LineViewUia.h"
+#include "toolkit/win32/Text.h"
 #include "toolkit/win32/ToldAccessible.h"
 
 namespace toolkit {
@@ -23,7 +25,7 @@ LRESULT LineView::OnGetObject(WPARAM wParam, LPARAM lParam) {
   }
   if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
     AccessibleFacts facts;
-    facts.name = accessibleName_;
+    facts.name = AccessibleName();
     facts.role = ROLE_SYSTEM_TEXT;
     facts.extraState = STATE_SYSTEM_READONLY;
     facts.textAsValue = true;
@@ -40,11 +42,43 @@ void LineView::DropProvider() {
 }
 
 // Readers that follow a text's changes (MSAA's value, UI Automation's text
-// changed) hear of each batch of changes that altered a row.
-void LineView::TellLinesChanged() {
+// changed) hear of each batch of changes that altered a row; what is new
+// is announced, wherever the focus is. What the view held before its
+// window was first shown (the banner) is not news.
+void LineView::TellLinesChanged(const LineStore::Changes& changes) {
   NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
   if (provider_) provider_->TextChanged();
+  if (!IsWindowVisible(hwnd_)) {
+    announcer_.MarkHeard(store_);
+    return;
+  }
+  announcer_.SetRunningText(memo_.RunningTextIndent());
+  announcer_.TakeIn(store_, changes, NewTextAnnouncer::Clock::now());
+  ScheduleAnnouncement();
 }
+
+void LineView::ScheduleAnnouncement() {
+  const auto due = announcer_.DueAt();
+  if (!due) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - NewTextAnnouncer::Clock::now());
+  SetTimer(hwnd_, kAnnounceTimer, static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait.count())),
+           nullptr);
+}
+
+void LineView::OnTimer(WPARAM id) {
+  if (id != kAnnounceTimer) return;
+  KillTimer(hwnd_, kAnnounceTimer);
+  const std::u32string said = announcer_.Take(NewTextAnnouncer::Clock::now());
+  if (!said.empty()) {
+    std::wstring text;
+    for (const char32_t ch : said) AppendUtf16(text, ch);
+    AutomationProvider();
+    provider_->Announce(text);
+  }
+  ScheduleAnnouncement();
+}
+
+std::wstring LineView::AccessibleName() const { return TextToWide(memo_.AccessibleName()); }
 
 const LineStore& LineView::CurrentLines() {
   ApplyChanges();
@@ -62,6 +96,8 @@ void LineView::Select(TextPosition anchor, TextPosition active) {
   selection_.ExtendTo(ClampPosition(store_, active));
   InvalidateRect(hwnd_, nullptr, FALSE);
   ScrollToShow(selection_.Active());
+  PlaceSystemCaret();
+  TellSelectionChanged();
 }
 
 std::pair<int, int> LineView::RowsOnScreen() {

@@ -150,9 +150,9 @@ LRESULT MemoEdit::OnLeftButtonUp(WPARAM wParam, LPARAM lParam) {
 // The EDIT's own object for screen readers, with the memo's short name:
 // the system would name it by the window before it, here the received view.
 LRESULT MemoEdit::OnGetObject(WPARAM wParam, LPARAM lParam) {
-  if (!accessibleName_.empty()) {
+  if (!memo_.AccessibleName().empty()) {
     AccessibleFacts facts;
-    facts.name = accessibleName_;
+    facts.name = TextToWide(memo_.AccessibleName());
     if (const LRESULT answer = AnswerAccessibleObject(hwnd_, wParam, lParam, facts)) return answer;
   }
   return Forward(WM_GETOBJECT, wParam, lParam);

@@ -21,7 +21,6 @@ class MemoEdit : public MemoWindow {
   void Delete(int index) override;
   void Clear() override;
   void SetReadOnly(bool readOnly) override;
-  void SetAccessibleName(const std::wstring& name) override { accessibleName_ = name; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,7 +42,6 @@ class MemoEdit : public MemoWindow {
   TypedUnits units_;
   // An EDIT cannot tell no lines from one empty line.
   bool hasLines_ = false;
-  std::wstring accessibleName_;
 };
 
 }  // namespace toolkit

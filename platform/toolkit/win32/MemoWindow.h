@@ -43,9 +43,6 @@ class MemoWindow {
   // The read-only state an EDIT can change in place; a line view is
   // always read-only.
   virtual void SetReadOnly(bool readOnly) = 0;
-
-  // The short name screen readers give the memo; it is not shown.
-  virtual void SetAccessibleName(const std::wstring& name) = 0;
 };
 
 }  // namespace toolkit

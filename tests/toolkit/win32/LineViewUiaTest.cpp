@@ -91,7 +91,7 @@ class LineViewUia : public ::testing::Test {
 };
 
 TEST_F(LineViewUia, IsAReadOnlyDocumentWithAShortName) {
-  toolkit::MemoImplOf(*form->meShown).window->SetAccessibleName(L"Received");
+  form->meShown->SetAccessibleName("Received");
   Fill(std::vector<std::string>(2000, "a line of thirty-two characters."));
   VARIANT value;
   ASSERT_EQ(provider->GetPropertyValue(uia::kNameProperty, &value), S_OK);
