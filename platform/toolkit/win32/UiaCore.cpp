@@ -10,8 +10,8 @@ void Find(HMODULE library, const char* name, Function& function) {
 
 }  // namespace
 
-const Core& LoadCore() {
-  static const Core core = [] {
+Core& LoadCore() {
+  static Core core = [] {
     Core found;
     HMODULE library = LoadLibraryW(L"UIAutomationCore.dll");
     Find(library, "UiaReturnRawElementProvider", found.ReturnRawElementProvider);

@@ -20,7 +20,9 @@ struct Core {
 };
 
 // Loads the library on the first call; the same table every time after.
-const Core& LoadCore();
+// (Tests stand functions of their own in, to see what the program raises
+// where Wine has nothing to receive it.)
+Core& LoadCore();
 
 // Whether a UI Automation client (a screen reader) is listening for events;
 // false where the library is missing.
