@@ -185,6 +185,11 @@ class Session:
             raise AssertionError(f"no close box on {window}")
         return point
 
+    def accessible(self, hwnd):
+        """What MSAA tells a screen reader of a window: role, roleText, state,
+        name and value, read by the inspector from a process of its own."""
+        return json.loads(self.run_wine(options.inspector, "accessible", str(hwnd)))
+
     def stop(self):
         wineprefix.stop(self.prefix)
 
