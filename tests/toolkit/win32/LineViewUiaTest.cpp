@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "NativeProbe.h"
 #include "TestForm.h"
+#include "toolkit/win32/ControlImpl.h"
 #include "toolkit/win32/LineView.h"
 #include "toolkit/win32/MemoImpl.h"
 #include "toolkit/win32/UiaText.h"
@@ -106,6 +107,9 @@ TEST_F(LineViewUia, IsAReadOnlyDocumentWithAShortName) {
   ASSERT_EQ(all->GetAttributeValue(uia::kIsReadOnlyAttribute, &value), S_OK);
   EXPECT_EQ(value.vt, VT_BOOL);
   EXPECT_EQ(value.boolVal, VARIANT_TRUE);
+  // Answered for UI Automation through the system, which Wine has.
+  const LRESULT answer = SendMessageW(form->meShown->Impl().hwnd, WM_GETOBJECT, 0, uia::kRootObjectId);
+  EXPECT_NE(answer, 0) << "the view's provider was handed to the system";
   uia::SupportedTextSelection selection{};
   ASSERT_EQ(text->get_SupportedTextSelection(&selection), S_OK);
   EXPECT_EQ(selection, uia::SupportedTextSelection_Single);
