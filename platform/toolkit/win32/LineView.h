@@ -1,11 +1,12 @@
 // A read-only memo's lines on a window of our own: the lines live in a
 // LineStore, one row each, and only the rows on screen are drawn, each byte
 // in one fixed-width column. A rewrite that leaves a row as it was draws
-// nothing. It scrolls (bars, wheel, keys), follows the end while scrolled
-// to it, selects by mouse (drag, double-click for a word, Shift+click to
-// extend) and copies the selection as shown (Ctrl+C, context menu). Like an
-// EDIT it answers WM_GETTEXT with its lines joined by CR LF, so that screen
-// readers and test tools can read it.
+// nothing. It scrolls (bars, wheel), follows the end while scrolled to it,
+// selects by mouse (drag, double-click for a word, Shift+click to extend)
+// and by a caret that the reading keys move (Shift to extend), and copies
+// the selection as shown (Ctrl+C, context menu). Like an EDIT it answers
+// WM_GETTEXT with its lines joined by CR LF, for test tools; screen
+// readers get its text through UI Automation and MSAA (LineViewAccess.cpp).
 #pragma once
 
 #include <array>

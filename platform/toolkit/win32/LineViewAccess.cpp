@@ -92,6 +92,7 @@ LineSelection LineView::CurrentSelection() {
 
 void LineView::Select(TextPosition anchor, TextPosition active) {
   ApplyChanges();
+  caret_.Placed();
   selection_.Start(ClampPosition(store_, anchor));
   selection_.ExtendTo(ClampPosition(store_, active));
   InvalidateRect(hwnd_, nullptr, FALSE);

@@ -147,8 +147,9 @@ LRESULT MemoEdit::OnLeftButtonUp(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-// The EDIT's own object for screen readers, with the memo's short name:
-// the system would name it by the window before it, here the received view.
+// The EDIT's own object for screen readers, with the memo's short name: an
+// EDIT has none of its own (the system takes one from a label just before
+// it in the window order, and there is none).
 LRESULT MemoEdit::OnGetObject(WPARAM wParam, LPARAM lParam) {
   if (!memo_.AccessibleName().empty()) {
     AccessibleFacts facts;
