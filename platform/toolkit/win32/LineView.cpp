@@ -177,9 +177,7 @@ LRESULT LineView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnGetObject(wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      // The selection shows in other colours without the focus.
-      ChangeSelection([] {});
-      ShowSystemCaret(message == WM_SETFOCUS);
+      OnFocusChange(message == WM_SETFOCUS);
       return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd_, nullptr, FALSE);
@@ -371,6 +369,13 @@ void LineView::ChangeSelection(Change change) {
   if (first < last) InvalidateRows(first, last);
 }
 
+void LineView::OnFocusChange(bool focused) {
+  if (focused) PlaceCaretInSight();
+  // The selection shows in other colours without the focus.
+  ChangeSelection([] {});
+  ShowSystemCaret(focused);
+}
+
 void LineView::OnLeftButtonDown(POINT at, bool extend) {
   caret_.Placed();
   SetFocus(hwnd_);
@@ -449,8 +454,9 @@ LRESULT LineView::OnKeyDown(WPARAM key) {
     case VK_DOWN: MoveCaret(CaretMove::Down, shift); return 0;
     case VK_PRIOR: MoveCaret(CaretMove::PageUp, shift); return 0;
     case VK_NEXT: MoveCaret(CaretMove::PageDown, shift); return 0;
-    case VK_LEFT: MoveCaret(CaretMove::Left, shift); return 0;
-    case VK_RIGHT: MoveCaret(CaretMove::Right, shift); return 0;
+    // Ctrl with them would move by word, which the caret does not do.
+    case VK_LEFT: if (!control) MoveCaret(CaretMove::Left, shift); return 0;
+    case VK_RIGHT: if (!control) MoveCaret(CaretMove::Right, shift); return 0;
     case VK_HOME: MoveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift); return 0;
     case VK_END: MoveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift); return 0;
     case VK_INSERT:

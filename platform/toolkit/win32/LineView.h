@@ -69,6 +69,7 @@ class LineView : public MemoWindow, private AccessibleLines {
   LRESULT OnGetText(WPARAM capacity, wchar_t* buffer);
   LRESULT OnGetTextLength() const;
   LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+  void OnFocusChange(bool focused);
 
   // For screen readers (LineViewAccess.cpp): what the view tells them,
   // and the events it raises when its lines change.
@@ -91,6 +92,7 @@ class LineView : public MemoWindow, private AccessibleLines {
   // the system caret while the view has the focus, so that screen readers
   // and magnifiers follow it.
   void MoveCaret(CaretMove move, bool extend);
+  void PlaceCaretInSight();
   void ShowSystemCaret(bool focused);
   void PlaceSystemCaret();
   void TellSelectionChanged();

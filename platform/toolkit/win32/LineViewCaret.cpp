@@ -3,10 +3,24 @@
 // which screen readers follow it and the selection.
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "toolkit/win32/LineView.h"
 #include "toolkit/win32/LineViewUia.h"
 
 namespace toolkit {
+
+// A view that takes the focus with its caret out of sight (where it was
+// left, or at the start while new lines scrolled the view on) brings it
+// to the start of the newest row on screen, where reading begins.
+void LineView::PlaceCaretInSight() {
+  ApplyChanges();
+  const int bottom = std::min(store_.Count(), topRow_ + VisibleRows()) - 1;
+  const int row = selection_.Active().row;
+  if (!selection_.Empty() || bottom < 0 || (row >= topRow_ && row <= bottom)) return;
+  selection_.Start({bottom, 0});
+  caret_.Placed();
+}
 
 void LineView::ShowSystemCaret(bool focused) {
   if (!focused) {

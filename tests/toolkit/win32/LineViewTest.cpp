@@ -291,9 +291,20 @@ TEST_F(LineViewWin32, SelectsByMouseAndCopiesWhatItShows) {
 // F6 goes from one memo to the next and back, the read-only one included,
 // though Tab does not stop there.
 TEST_F(LineViewWin32, F6MovesTheFocusBetweenTheMemos) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("row " + std::to_string(i));
+  Fill(lines);
   form->meTyped->SetFocus();
   input::PressKeys({VK_F6});
   EXPECT_TRUE(form->meShown->Focused());
+  // The caret, left at the start while the view followed the new lines,
+  // comes to the start of the newest row on screen.
+  const SCROLLINFO shown = Vertical();
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, 2);
+  EXPECT_EQ(caret.y, (39 - shown.nPos) * lineHeight);
+  EXPECT_EQ(shown.nPos, 40 - static_cast<int>(shown.nPage)) << "the view stays at the end";
   input::PressKeys({VK_F6});
   EXPECT_TRUE(form->meTyped->Focused());
   input::PressKeys({VK_SHIFT, VK_F6});
