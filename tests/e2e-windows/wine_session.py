@@ -191,6 +191,11 @@ class Session:
         if not idle:
             raise AssertionError(f"the program of {window} did not wait for input within {seconds} s")
 
+    def accessible(self, hwnd):
+        """What MSAA tells a screen reader of a window: role, roleText, state,
+        name and value, read by the inspector from a process of its own."""
+        return json.loads(self.run_wine(options.inspector, "accessible", str(hwnd)))
+
     def stop(self):
         wineprefix.stop(self.prefix)
 

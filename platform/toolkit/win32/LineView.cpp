@@ -88,6 +88,7 @@ LineView::LineView(HWND parent, TMemo& memo, const MemoStyle& style) : memo_(mem
 }
 
 LineView::~LineView() {
+  DropProvider();
   if (IsWindow(hwnd_)) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -112,6 +113,7 @@ void LineView::Delete(int index) {
 
 void LineView::Clear() {
   store_.Clear();
+  ++clears_;
   NoteChange();
 }
 
@@ -181,16 +183,20 @@ LRESULT LineView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnGetText(wParam, reinterpret_cast<wchar_t*>(lParam));
     case WM_GETTEXTLENGTH:
       return OnGetTextLength();
+    case WM_GETOBJECT:
+      return OnGetObject(wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      // The selection shows in other colours without the focus.
-      ChangeSelection([] {});
+      OnFocusChange(message == WM_SETFOCUS);
       return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case kApplyChanges:
       ApplyChanges();
+      return 0;
+    case WM_TIMER:
+      OnTimer(wParam);
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -210,16 +216,14 @@ void LineView::ApplyChanges() {
   const LineStore::Changes changes = store_.TakeChanges();
   if (!changes.any) return;  // a rewrite that left every row as it was
   const bool wasAtEnd = topRow_ >= std::max(0, changes.countBefore - VisibleRows());
-  if (changes.cleared) {
-    selection_.Clear();
-  } else {
-    selection_.Clamp(store_);
-  }
+  caret_.Follow(selection_, store_, changes);
   const int firstRow = changes.cleared ? 0 : changes.firstChangedRow;
   const int topRow = wasAtEnd ? MaxTopRow() : std::min(topRow_, MaxTopRow());
   ScrollTo(topRow, std::min(leftColumn_, MaxLeftColumn()));
   InvalidateRows(firstRow, std::max(changes.countBefore, store_.Count()));
   UpdateScrollBars();
+  PlaceSystemCaret();
+  TellLinesChanged(changes);
 }
 
 // ---------------------------------------------------------------------------
@@ -261,6 +265,7 @@ void LineView::ScrollTo(int topRow, int leftColumn) {
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   UpdateScrollBars();
+  PlaceSystemCaret();
 }
 
 // A scroll bar redraws itself at once when it is set, which costs more
@@ -360,6 +365,10 @@ void LineView::ChangeSelection(Change change) {
   ApplyChanges();
   const LineSelection before = selection_;
   change();
+  if (before.Anchor() != selection_.Anchor() || before.Active() != selection_.Active()) {
+    PlaceSystemCaret();
+    TellSelectionChanged();
+  }
   int first = INT_MAX;
   int last = INT_MIN;
   for (const LineSelection& s : {before, selection_}) {
@@ -370,7 +379,15 @@ void LineView::ChangeSelection(Change change) {
   if (first < last) InvalidateRows(first, last);
 }
 
+void LineView::OnFocusChange(bool focused) {
+  if (focused) PlaceCaretInSight();
+  // The selection shows in other colours without the focus.
+  ChangeSelection([] {});
+  ShowSystemCaret(focused);
+}
+
 void LineView::OnLeftButtonDown(POINT at, bool extend) {
+  caret_.Placed();
   SetFocus(hwnd_);
   SetCapture(hwnd_);
   dragging_ = true;
@@ -388,6 +405,7 @@ void LineView::OnLeftButtonDown(POINT at, bool extend) {
 // The first click's OnClick may have sent the focus away; the word is
 // selected here, so the focus comes back for Ctrl+C.
 void LineView::OnLeftButtonDoubleClick(POINT at) {
+  caret_.Placed();
   SetFocus(hwnd_);
   SetCapture(hwnd_);
   dragging_ = true;
@@ -436,22 +454,31 @@ void LineView::OnContextMenu(LPARAM screenPoint) {
   if (chosen == kSelectAllCommand) SelectAll();
 }
 
+// The reading keys move the caret, and the view scrolls to keep it shown;
+// Shift extends the selection.
 LRESULT LineView::OnKeyDown(WPARAM key) {
   const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (key) {
-    case VK_UP: ScrollTo(topRow_ - 1, leftColumn_); return 0;
-    case VK_DOWN: ScrollTo(topRow_ + 1, leftColumn_); return 0;
-    case VK_PRIOR: ScrollTo(topRow_ - VisibleRows(), leftColumn_); return 0;
-    case VK_NEXT: ScrollTo(topRow_ + VisibleRows(), leftColumn_); return 0;
-    case VK_LEFT: ScrollTo(topRow_, leftColumn_ - 1); return 0;
-    case VK_RIGHT: ScrollTo(topRow_, leftColumn_ + 1); return 0;
-    case VK_HOME: ScrollTo(control ? 0 : topRow_, 0); return 0;
-    case VK_END: ScrollTo(control ? MaxTopRow() : topRow_, control ? leftColumn_ : MaxLeftColumn()); return 0;
+    case VK_UP: MoveCaret(CaretMove::Up, shift); return 0;
+    case VK_DOWN: MoveCaret(CaretMove::Down, shift); return 0;
+    case VK_PRIOR: MoveCaret(CaretMove::PageUp, shift); return 0;
+    case VK_NEXT: MoveCaret(CaretMove::PageDown, shift); return 0;
+    // Ctrl with them would move by word, which the caret does not do.
+    case VK_LEFT: if (!control) MoveCaret(CaretMove::Left, shift); return 0;
+    case VK_RIGHT: if (!control) MoveCaret(CaretMove::Right, shift); return 0;
+    case VK_HOME: MoveCaret(control ? CaretMove::TextStart : CaretMove::LineStart, shift); return 0;
+    case VK_END: MoveCaret(control ? CaretMove::TextEnd : CaretMove::LineEnd, shift); return 0;
     case VK_INSERT:
       if (control) Copy();
       return 0;
   }
   return DefWindowProcW(hwnd_, WM_KEYDOWN, key, 0);
+}
+
+void LineView::MoveCaret(CaretMove move, bool extend) {
+  ChangeSelection([&] { caret_.Move(selection_, store_, move, extend, VisibleRows()); });
+  ScrollToShow(selection_.Active());
 }
 
 // Typed characters go to OnKeyPress as in any memo; nothing is inserted.

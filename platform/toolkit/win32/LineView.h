@@ -1,25 +1,33 @@
 // A read-only memo's lines on a window of our own: the lines live in a
 // LineStore, one row each, and only the rows on screen are drawn, each byte
 // in one fixed-width column. A rewrite that leaves a row as it was draws
-// nothing. It scrolls (bars, wheel, keys), follows the end while scrolled
-// to it, selects by mouse (drag, double-click for a word, Shift+click to
-// extend) and copies the selection as shown (Ctrl+C, context menu). Like an
-// EDIT it answers WM_GETTEXT with its lines joined by CR LF, so that screen
-// readers and test tools can read it.
+// nothing. It scrolls (bars, wheel), follows the end while scrolled to it,
+// selects by mouse (drag, double-click for a word, Shift+click to extend)
+// and by a caret that the reading keys move (Shift to extend), and copies
+// the selection as shown (Ctrl+C, context menu). Like an EDIT it answers
+// WM_GETTEXT with its lines joined by CR LF, for test tools; screen
+// readers get its text through UI Automation and MSAA (LineViewAccess.cpp).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "toolkit/LineCaret.h"
 #include "toolkit/LineSelection.h"
 #include "toolkit/LineStore.h"
+#include "toolkit/NewTextAnnouncer.h"
+#include "toolkit/win32/AccessibleLines.h"
 #include "toolkit/win32/KeyTyping.h"
 #include "toolkit/win32/MemoWindow.h"
 
+struct IRawElementProviderSimple;
+
 namespace toolkit {
 
-class LineView : public MemoWindow {
+class LineViewProvider;
+
+class LineView : public MemoWindow, private AccessibleLines {
  public:
   LineView(HWND parent, TMemo& memo, const MemoStyle& style);
   ~LineView() override;
@@ -32,8 +40,14 @@ class LineView : public MemoWindow {
   void Clear() override;
   void SetReadOnly(bool) override {}
 
+  // What the view hands UI Automation (LineViewAccess.cpp), made when
+  // first asked for; the view keeps its own reference.
+  IRawElementProviderSimple* AutomationProvider();
+
   // The message the view posts itself to take in a batch of changes.
   static constexpr UINT kApplyChanges = WM_APP + 0x36;
+  // The timer of the next announcement of new text.
+  static constexpr UINT_PTR kAnnounceTimer = 1;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,6 +68,34 @@ class LineView : public MemoWindow {
   void OnChar(wchar_t unit);
   LRESULT OnGetText(WPARAM capacity, wchar_t* buffer);
   LRESULT OnGetTextLength() const;
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+  void OnFocusChange(bool focused);
+
+  // For screen readers (LineViewAccess.cpp): what the view tells them,
+  // and the events it raises when its lines change.
+  std::wstring AccessibleName() const override;
+  const LineStore& CurrentLines() override;
+  int Clears() const override { return clears_; }
+  LineSelection CurrentSelection() override;
+  void Select(TextPosition anchor, TextPosition active) override;
+  std::pair<int, int> RowsOnScreen() override;
+  void ScrollToShow(TextPosition at) override;
+  bool ScreenRect(int row, int firstColumn, int lastColumn, RECT& rect) override;
+  TextPosition PositionAtScreen(POINT at) override;
+  void TellLinesChanged(const LineStore::Changes& changes);
+  void DropProvider();
+  // Announcements of new text, when the announcer says they are due.
+  void ScheduleAnnouncement();
+  void OnTimer(WPARAM id);
+
+  // The caret (LineViewCaret.cpp): the selection's active end, shown by
+  // the system caret while the view has the focus, so that screen readers
+  // and magnifiers follow it.
+  void MoveCaret(CaretMove move, bool extend);
+  void PlaceCaretInSight();
+  void ShowSystemCaret(bool focused);
+  void PlaceSystemCaret();
+  void TellSelectionChanged();
 
   // Changes to the lines are taken in together, once the code that made
   // them returns to the message loop, or before anything is drawn.
@@ -90,10 +132,15 @@ class LineView : public MemoWindow {
   void DeleteFallbackFonts();
   HFONT FaceOf(char byte) const;
 
+  // The space between the frame and the first column.
+  static constexpr int kMargin = 2;
+
   TMemo& memo_;
   HWND hwnd_ = nullptr;
   LineStore store_;
   LineSelection selection_;
+  LineCaret caret_;
+  NewTextAnnouncer announcer_;
   TypedUnits units_;
 
   HFONT font_ = nullptr;
@@ -115,6 +162,9 @@ class LineView : public MemoWindow {
   bool dragging_ = false;
   bool selectingWord_ = false;
   int wheelRemainder_ = 0;
+
+  int clears_ = 0;
+  LineViewProvider* provider_ = nullptr;  // made when first asked for
 };
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 
 #include "toolkit/Cp1252.h"
 #include "toolkit/win32/Text.h"
+#include "toolkit/win32/ToldAccessible.h"
 #include "toolkit/win32/Windows.h"
 
 namespace toolkit {
@@ -81,6 +82,8 @@ LRESULT CALLBACK MemoEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return self->OnGetDlgCode(wParam, lParam);
     case WM_LBUTTONUP:
       return self->OnLeftButtonUp(wParam, lParam);
+    case WM_GETOBJECT:
+      return self->OnGetObject(wParam, lParam);
     // No undo, from the keys or the EDIT's own context menu: it could take
     // back lines the program wrote, not only what the user typed.
     case WM_UNDO:
@@ -142,6 +145,18 @@ LRESULT MemoEdit::OnLeftButtonUp(WPARAM wParam, LPARAM lParam) {
   LRESULT result = Forward(WM_LBUTTONUP, wParam, lParam);
   if (memo_.OnClick) memo_.OnClick(&memo_);
   return result;
+}
+
+// The EDIT's own object for screen readers, with the memo's short name: an
+// EDIT has none of its own (the system takes one from a label just before
+// it in the window order, and there is none).
+LRESULT MemoEdit::OnGetObject(WPARAM wParam, LPARAM lParam) {
+  if (!memo_.AccessibleName().empty()) {
+    AccessibleFacts facts;
+    facts.name = TextToWide(memo_.AccessibleName());
+    if (const LRESULT answer = AnswerAccessibleObject(hwnd_, wParam, lParam, facts)) return answer;
+  }
+  return Forward(WM_GETOBJECT, wParam, lParam);
 }
 
 std::wstring MemoEdit::Text() const {

@@ -28,6 +28,7 @@ class MemoEdit : public MemoWindow {
   LRESULT OnChar(WPARAM unit, LPARAM lParam);
   LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
   LRESULT OnLeftButtonUp(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
   void TypeCharacter(char key, LPARAM lParam);
 
   std::wstring Text() const;

@@ -7,6 +7,7 @@
 
 #include "toolkit/TForm.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "toolkit/win32/PaneKeys.h"
 
 namespace toolkit {
 namespace {
@@ -70,6 +71,7 @@ void AimWheel(MSG& msg) {
 
 void DispatchOne(MSG& msg) {
   AimWheel(msg);
+  if (HandlePaneKey(msg)) return;
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (root && FormOfWindow(root) && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);

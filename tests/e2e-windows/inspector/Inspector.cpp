@@ -15,11 +15,17 @@
 //       it does on its own and waits for input (WaitForInputIdle), as a
 //       program that starts another does before it hands it any input;
 //       true, or false if that did not come within the time.
+//   kv36_e2e_inspector accessible HWND
+//       What a screen reader reads of the window over MSAA (oleacc's
+//       AccessibleObjectFromWindow for its client area): role (number and
+//       oleacc's word for it), state bits, name and value (null where the
+//       object has none).
 //
 // Texts are read with WM_GETTEXT, which the system carries across
 // processes, so a control's text is exactly what it hands any other
 // program.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +186,48 @@ int Idle(HWND window, DWORD milliseconds) {
   return 0;
 }
 
+std::string OptionalText(HRESULT result, BSTR text) {
+  if (FAILED(result) || !text) return "null";
+  std::string out = Json(Utf8(std::wstring(text, SysStringLen(text))));
+  SysFreeString(text);
+  return out;
+}
+
+int Accessible(HWND window) {
+  CoInitialize(nullptr);
+  IAccessible* object = nullptr;
+  const HRESULT found =
+      AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) {
+    std::fprintf(stderr, "no accessible object: 0x%08lx\n", static_cast<unsigned long>(found));
+    return 1;
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  VariantInit(&role);
+  long roleNumber = -1;
+  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) roleNumber = role.lVal;
+  wchar_t roleText[128] = {};
+  if (roleNumber >= 0) GetRoleTextW(static_cast<DWORD>(roleNumber), roleText, 128);
+  VARIANT state;
+  VariantInit(&state);
+  long stateBits = -1;
+  if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) stateBits = state.lVal;
+  BSTR name = nullptr;
+  const HRESULT named = object->get_accName(self, &name);
+  BSTR value = nullptr;
+  const HRESULT valued = object->get_accValue(self, &value);
+  std::printf("{\"role\":%ld,\"roleText\":%s,\"state\":%ld,\"name\":%s,\"value\":%s}\n", roleNumber,
+              Json(Utf8(roleText)).c_str(), stateBits, OptionalText(named, name).c_str(),
+              OptionalText(valued, value).c_str());
+  object->Release();
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +240,9 @@ int main(int argc, char** argv) {
     return Idle(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))),
                 static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
   }
-  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND | idle HWND MILLISECONDS\n");
+  if (command == "accessible" && argc == 3) {
+    return Accessible(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
+  }
+  std::fprintf(stderr, "usage: kv36_e2e_inspector windows | closebox HWND | idle HWND MILLISECONDS | accessible HWND\n");
   return 2;
 }

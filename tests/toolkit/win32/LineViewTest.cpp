@@ -328,6 +328,84 @@ TEST_F(LineViewWin32, SelectsByMouseAndCopiesWhatItShows) {
   EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"hello world\r\nsecond\u2401line\r\nthird");
 }
 
+// F6 goes from one memo to the next and back, the read-only one included,
+// though Tab does not stop there.
+TEST_F(LineViewWin32, F6MovesTheFocusBetweenTheMemos) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("row " + std::to_string(i));
+  Fill(lines);
+  form->meTyped->SetFocus();
+  input::PressKeys({VK_F6});
+  EXPECT_TRUE(form->meShown->Focused());
+  // The caret, left at the start while the view followed the new lines,
+  // comes to the start of the newest row on screen.
+  const SCROLLINFO shown = Vertical();
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, 2);
+  EXPECT_EQ(caret.y, (39 - shown.nPos) * lineHeight);
+  EXPECT_EQ(shown.nPos, 40 - static_cast<int>(shown.nPage)) << "the view stays at the end";
+  input::PressKeys({VK_F6});
+  EXPECT_TRUE(form->meTyped->Focused());
+  input::PressKeys({VK_SHIFT, VK_F6});
+  EXPECT_TRUE(form->meShown->Focused());
+  EXPECT_TRUE(form->keys.empty()) << "F6 types nothing";
+}
+
+// With the focus, the reading keys move a caret, which the system caret
+// shows; Shift extends the selection from where the caret was.
+TEST_F(LineViewWin32, TheReadingKeysMoveACaretThatShiftExtends) {
+  std::vector<std::string> lines{"first line", "second", "third line here"};
+  for (int i = 0; i < 60; ++i) lines.push_back("row " + std::to_string(i));
+  Fill(lines);
+  form->meShown->SetFocus();
+  ASSERT_TRUE(form->meShown->Focused());
+  auto caretAt = [&](int row, int column) {
+    POINT at{};
+    GetCaretPos(&at);
+    const int top = Vertical().nPos;
+    return at.x == 2 + column * charWidth && at.y == (row - top) * lineHeight;
+  };
+
+  struct Step {
+    std::initializer_list<WORD> keys;
+    int row;
+    int column;
+  };
+  const std::vector<Step> steps{
+      {{VK_CONTROL, VK_HOME}, 0, 0},
+      {{VK_DOWN}, 1, 0},
+      {{VK_END}, 1, 6},
+      {{VK_DOWN}, 2, 6},
+      {{VK_UP}, 1, 6},
+      {{VK_RIGHT}, 2, 0},   // on past the row's end
+      {{VK_LEFT}, 1, 6},
+      {{VK_HOME}, 1, 0},
+      {{VK_CONTROL, VK_END}, 62, 6},
+      {{VK_PRIOR}, 62 - static_cast<int>(Vertical().nPage), 6},  // the column kept
+      {{VK_NEXT}, 62, 6},
+  };
+  for (const Step& step : steps) {
+    input::PressKeys(step.keys);
+    EXPECT_TRUE(caretAt(step.row, step.column)) << "after a key to " << step.row << "," << step.column;
+  }
+  // The view keeps the caret shown: Ctrl+End scrolled to the end.
+  EXPECT_EQ(Vertical().nPos, 63 - static_cast<int>(Vertical().nPage));
+
+  input::PressKeys({VK_CONTROL, VK_HOME});
+  input::PressKeys({VK_DOWN});
+  input::PressKeys({VK_SHIFT, VK_END});
+  EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"second");
+  input::PressKeys({VK_SHIFT, VK_DOWN});
+  EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"second\r\nthird ");
+  input::PressKeys({VK_SHIFT, VK_LEFT});
+  EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"second\r\nthird");
+  input::PressKeys({VK_RIGHT});
+  EXPECT_EQ(CopiedWith({VK_CONTROL, 'C'}), L"(none)") << "a key without Shift ends the selection";
+  EXPECT_TRUE(form->meShown->Focused());
+  EXPECT_TRUE(form->keys.empty()) << "no key went to the other memo";
+}
+
 // The context menu offers Copy (greyed without a selection) and Select All.
 TEST_F(LineViewWin32, ContextMenuCopiesAndSelectsAll) {
   Fill({"one", "two"});

@@ -1,0 +1,81 @@
+#include "toolkit/TextBoundaries.h"
+
+#include <string_view>
+
+namespace toolkit {
+namespace {
+
+int LengthOf(const LineStore& lines, int row) { return static_cast<int>(lines.Line(row).size()); }
+
+bool StartsWord(std::string_view line, int column) {
+  if (column == 0) return true;
+  const auto at = static_cast<std::size_t>(column);
+  return at < line.size() && line[at] != ' ' && line[at - 1] == ' ';
+}
+
+// The last word start at or before a column of a row.
+int LastWordStart(std::string_view line, int column) {
+  while (column > 0 && !StartsWord(line, column)) --column;
+  return column;
+}
+
+}  // namespace
+
+TextPosition EndOfText(const LineStore& lines) {
+  if (lines.Count() == 0) return {};
+  return {lines.Count() - 1, LengthOf(lines, lines.Count() - 1)};
+}
+
+bool IsBoundary(const LineStore& lines, TextUnit unit, TextPosition at) {
+  if (at == TextPosition{} || at == EndOfText(lines)) return true;
+  switch (unit) {
+    case TextUnit::Character: return true;
+    case TextUnit::Word: return StartsWord(lines.Line(at.row), at.column);
+    case TextUnit::Line: return at.column == 0;
+    case TextUnit::Document: return false;
+  }
+  return false;
+}
+
+std::optional<TextPosition> NextBoundary(const LineStore& lines, TextUnit unit, TextPosition at) {
+  at = ClampPosition(lines, at);
+  const TextPosition end = EndOfText(lines);
+  if (at >= end) return std::nullopt;
+  const bool lastRow = at.row + 1 >= lines.Count();
+  const TextPosition nextRow = lastRow ? end : TextPosition{at.row + 1, 0};
+  switch (unit) {
+    case TextUnit::Character:
+      if (at.column < LengthOf(lines, at.row)) return TextPosition{at.row, at.column + 1};
+      return nextRow;
+    case TextUnit::Word: {
+      const std::string_view line = lines.Line(at.row);
+      for (int column = at.column + 1; column < static_cast<int>(line.size()); ++column) {
+        if (StartsWord(line, column)) return TextPosition{at.row, column};
+      }
+      return nextRow;
+    }
+    case TextUnit::Line: return nextRow;
+    case TextUnit::Document: return end;
+  }
+  return std::nullopt;
+}
+
+std::optional<TextPosition> PreviousBoundary(const LineStore& lines, TextUnit unit, TextPosition at) {
+  at = ClampPosition(lines, at);
+  if (at == TextPosition{}) return std::nullopt;
+  switch (unit) {
+    case TextUnit::Character:
+      if (at.column > 0) return TextPosition{at.row, at.column - 1};
+      return TextPosition{at.row - 1, LengthOf(lines, at.row - 1)};
+    case TextUnit::Word:
+      if (at.column > 0) return TextPosition{at.row, LastWordStart(lines.Line(at.row), at.column - 1)};
+      return TextPosition{at.row - 1, LastWordStart(lines.Line(at.row - 1), LengthOf(lines, at.row - 1))};
+    case TextUnit::Line:
+      if (at.column > 0) return TextPosition{at.row, 0};
+      return TextPosition{at.row - 1, 0};
+    case TextUnit::Document: return TextPosition{};
+  }
+  return std::nullopt;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,139 @@
+// The line view as screen readers see it: over UI Automation through its
+// provider (LineViewUia.h), over MSAA as a read-only text whose value is
+// its lines (ToldAccessible.h), and the events that tell them of changes.
+#include <oleacc.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "toolkit/win32/LineView.h"
+#include "toolkit/win32/LineViewUia.h"
+#include "toolkit/win32/Text.h"
+#include "toolkit/win32/ToldAccessible.h"
+
+namespace toolkit {
+
+IRawElementProviderSimple* LineView::AutomationProvider() {
+  if (!provider_) provider_ = new LineViewProvider(*this);
+  return provider_;
+}
+
+LRESULT LineView::OnGetObject(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) == uia::kRootObjectId) {
+    AutomationProvider();
+    return provider_->Answer(wParam, lParam);
+  }
+  if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    AccessibleFacts facts;
+    facts.name = AccessibleName();
+    facts.role = ROLE_SYSTEM_TEXT;
+    facts.extraState = STATE_SYSTEM_READONLY;
+    facts.textAsValue = true;
+    return AnswerAccessibleObject(hwnd_, wParam, lParam, facts);
+  }
+  return DefWindowProcW(hwnd_, WM_GETOBJECT, wParam, lParam);
+}
+
+void LineView::DropProvider() {
+  if (!provider_) return;
+  provider_->Detach();
+  provider_->Release();
+  provider_ = nullptr;
+}
+
+// Readers that follow a text's changes (MSAA's value, UI Automation's text
+// changed) hear of each batch of changes that altered a row; what is new
+// is announced, wherever the focus is. What the view held before its
+// window was first shown (the banner) is not news.
+void LineView::TellLinesChanged(const LineStore::Changes& changes) {
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  if (provider_) provider_->TextChanged();
+  if (!IsWindowVisible(hwnd_)) {
+    announcer_.MarkHeard(store_);
+    return;
+  }
+  announcer_.SetRunningText(memo_.RunningTextIndent());
+  announcer_.TakeIn(store_, changes, NewTextAnnouncer::Clock::now());
+  ScheduleAnnouncement();
+}
+
+void LineView::ScheduleAnnouncement() {
+  const auto due = announcer_.DueAt();
+  if (!due) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - NewTextAnnouncer::Clock::now());
+  SetTimer(hwnd_, kAnnounceTimer, static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait.count())),
+           nullptr);
+}
+
+void LineView::OnTimer(WPARAM id) {
+  if (id != kAnnounceTimer) return;
+  KillTimer(hwnd_, kAnnounceTimer);
+  const std::u32string said = announcer_.Take(NewTextAnnouncer::Clock::now());
+  if (!said.empty()) {
+    std::wstring text;
+    for (const char32_t ch : said) AppendUtf16(text, ch);
+    AutomationProvider();
+    provider_->Announce(text);
+  }
+  ScheduleAnnouncement();
+}
+
+std::wstring LineView::AccessibleName() const { return TextToWide(memo_.AccessibleName()); }
+
+const LineStore& LineView::CurrentLines() {
+  ApplyChanges();
+  return store_;
+}
+
+LineSelection LineView::CurrentSelection() {
+  ApplyChanges();
+  return selection_;
+}
+
+void LineView::Select(TextPosition anchor, TextPosition active) {
+  ApplyChanges();
+  caret_.Placed();
+  selection_.Start(ClampPosition(store_, anchor));
+  selection_.ExtendTo(ClampPosition(store_, active));
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  ScrollToShow(selection_.Active());
+  PlaceSystemCaret();
+  TellSelectionChanged();
+}
+
+std::pair<int, int> LineView::RowsOnScreen() {
+  ApplyChanges();
+  return {topRow_, std::min(store_.Count(), topRow_ + VisibleRows() + 1)};
+}
+
+void LineView::ScrollToShow(TextPosition at) {
+  int top = topRow_;
+  if (at.row < top) top = at.row;
+  if (at.row >= top + VisibleRows()) top = at.row - VisibleRows() + 1;
+  int left = leftColumn_;
+  if (at.column < left) left = at.column;
+  if (at.column >= left + VisibleColumns()) left = at.column - VisibleColumns() + 1;
+  ScrollTo(top, left);
+}
+
+bool LineView::ScreenRect(int row, int firstColumn, int lastColumn, RECT& rect) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  RECT cells{kMargin + (firstColumn - leftColumn_) * charWidth_, (row - topRow_) * lineHeight_,
+             kMargin + (lastColumn - leftColumn_) * charWidth_, (row - topRow_ + 1) * lineHeight_};
+  // An empty span (a caret) keeps its place, one pixel wide.
+  if (cells.right == cells.left) cells.right += 1;
+  RECT shown;
+  if (!IntersectRect(&shown, &cells, &client)) return false;
+  MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  rect = shown;
+  return true;
+}
+
+TextPosition LineView::PositionAtScreen(POINT at) {
+  ApplyChanges();
+  ScreenToClient(hwnd_, &at);
+  return PositionAt(at);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,34 @@
+#include "toolkit/win32/UiaCore.h"
+
+namespace toolkit::uia {
+namespace {
+
+template <class Function>
+void Find(HMODULE library, const char* name, Function& function) {
+  function = library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+}
+
+}  // namespace
+
+Core& LoadCore() {
+  static Core core = [] {
+    Core found;
+    HMODULE library = LoadLibraryW(L"UIAutomationCore.dll");
+    Find(library, "UiaReturnRawElementProvider", found.ReturnRawElementProvider);
+    Find(library, "UiaHostProviderFromHwnd", found.HostProviderFromHwnd);
+    Find(library, "UiaRaiseAutomationEvent", found.RaiseAutomationEvent);
+    Find(library, "UiaRaiseNotificationEvent", found.RaiseNotificationEvent);
+    Find(library, "UiaClientsAreListening", found.ClientsAreListening);
+    Find(library, "UiaDisconnectProvider", found.DisconnectProvider);
+    Find(library, "UiaGetReservedNotSupportedValue", found.GetReservedNotSupportedValue);
+    return found;
+  }();
+  return core;
+}
+
+bool ClientsListening() {
+  const Core& core = LoadCore();
+  return core.ClientsAreListening && core.ClientsAreListening();
+}
+
+}  // namespace toolkit::uia
