@@ -152,4 +152,7 @@ class HeldPort:
             raise
 
     def release(self):
-        os.close(self._fd)
+        """Lets the port go; once is enough, later calls do nothing."""
+        if self._fd is not None:
+            os.close(self._fd)
+            self._fd = None

@@ -8,6 +8,8 @@ this process at its own accessibility bus."""
 import warnings
 
 CAPTION = "KV36, version: 2 Apr 10"
+# The caption while the port is not connected.
+AWAY_CAPTION = CAPTION + " (COM1 not connected)"
 
 
 def _pyatspi():
@@ -80,9 +82,10 @@ def windows(app):
 
 
 def main_window(app):
-    """The main window, once it is on the bus under its caption."""
+    """The main window, once it is on the bus under its caption, with the
+    port connected or not."""
     for window in windows(app):
-        if window.name == CAPTION:
+        if window.name in (CAPTION, AWAY_CAPTION):
             return window
     return None
 
