@@ -81,9 +81,10 @@ TEST_F(VirtualDeviceTest, GreetsThenEchoesAndAnswersHelp) {
 }
 
 TEST_F(VirtualDeviceTest, LosesNothingWhenThePortIsReopenedAroundEveryByte) {
-  // As the program sends: the port is held for reading, and for each byte it
-  // takes in what has arrived, closes, opens for writing, writes the byte,
-  // closes and opens for reading again. Every byte value passes the line in
+  // As a program that switches its port one way at a time would send: the
+  // port is held for reading, and for each byte it takes in what has
+  // arrived, closes, opens for writing, writes the byte, closes and opens
+  // for reading again. Every byte value passes the line in
   // the answer to `bytes`, so a line that is not raw shows here too.
   ASSERT_NO_FATAL_FAILURE(startDevice());
   const std::string input = "bytes\rHeLp\rwhat\r";
