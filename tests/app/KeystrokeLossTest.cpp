@@ -85,8 +85,8 @@ class KeystrokeLossTest : public ::testing::Test {
     return shown;
   }
   // Runs the window, a key every `every` while `keys` last, then until the
-  // device is done and everything it sent has been taken in.
-  std::string RunTyping(const Device& device, std::chrono::milliseconds every, int keys) {
+  // device is done and `expected` bytes have been shown, or 5 s more.
+  std::string RunTyping(const Device& device, std::size_t expected, std::chrono::milliseconds every, int keys) {
     for (int i = 0; i < keys; ++i) {
       RunEventsFor(every);
       char key = static_cast<char>('a' + i % 26);
@@ -94,7 +94,9 @@ class KeystrokeLossTest : public ::testing::Test {
       typed += key;
     }
     while (!device.Done()) RunEventsFor(20ms);
-    RunEventsFor(1000ms);
+    const auto end = Clock::now() + 5s;
+    while (Shown().size() < expected && Clock::now() < end) RunEventsFor(20ms);
+    RunEventsFor(300ms);  // anything beyond what was sent would show by now
     return Shown();
   }
 
@@ -148,7 +150,7 @@ TEST_F(KeystrokeLossTest, NothingIsLostAtKeysTypedWhileTheDeviceTalks) {
     typed.clear();
     const std::string data = Text(c.size);
     Device device(pty, data, c.piece, c.pause);
-    const std::string shown = RunTyping(device, c.keyEvery, c.keys);
+    const std::string shown = RunTyping(device, data.size(), c.keyEvery, c.keys);
     device.Stop();
     form.reset();
     EXPECT_EQ(shown.size(), data.size()) << "bytes lost: " << static_cast<long>(data.size() - shown.size());
