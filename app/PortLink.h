@@ -35,7 +35,6 @@ class PortLink {
   PortLink(const PortLink&) = delete;
   PortLink& operator=(const PortLink&) = delete;
 
-  const char* Name() const { return settings_.name; }
   bool IsOpen() const { return handle_ != serial::INVALID_HANDLE_VALUE; }
   serial::HANDLE Handle() const { return handle_; }
 
