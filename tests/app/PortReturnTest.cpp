@@ -47,11 +47,16 @@ class PortReturnTest : public ::testing::Test {
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     link_ = dir_ / "ttyACM0";
+    if (const char* old = getenv("KV36_COM1")) previous_ = old;
     setenv("KV36_COM1", link_.c_str(), 1);
   }
   ~PortReturnTest() override {
     form_.reset();
-    unsetenv("KV36_COM1");
+    if (previous_) {
+      setenv("KV36_COM1", previous_->c_str(), 1);
+    } else {
+      unsetenv("KV36_COM1");
+    }
     fs::remove_all(dir_);
   }
 
@@ -80,6 +85,7 @@ class PortReturnTest : public ::testing::Test {
 
   fs::path dir_;
   fs::path link_;
+  std::optional<std::string> previous_;
   std::vector<std::string> lines_;
   serial::PosixCommApi comm_{serial::posix::PortLookup::system(),
                              [this](const std::string& line) { lines_.push_back(line); }};
@@ -164,6 +170,9 @@ TEST_F(PortReturnTest, APortThatIsAwayIsFoundAgainByThePollsAloneAndToldOfOnce) 
     EXPECT_EQ(boxes_.Texts(), c.boxes) << "no box once the port is back";
     EXPECT_EQ(boxes_.MostAtOnce(), 1);
     form_.reset();
+    // The link goes before its device: a link left to a pty that has gone
+    // would lead to whatever pty takes that number next.
+    fs::remove(link_);
   }
 }
 
