@@ -298,6 +298,27 @@ TEST_F(WindowTest, APollThatCannotReadSaysSoAndChangesNothing) {
   }
 }
 
+// The poll's open of a port that is not open is quiet, set-up and all: a
+// retry whose set-up fails shows no box of its own and leaves the port free,
+// and the user hears once that the port cannot be read.
+TEST_F(WindowTest, APollsRetryTellsNothingOfItsOwnFailures) {
+  comm.heldElsewhere = true;
+  Create();
+  comm.heldElsewhere = false;
+  boxes.Clear();
+  comm.Fail("SetCommState");
+  inspect->CheckForData();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Could not read"});
+  EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed set-up must leave the port free";
+  EXPECT_EQ(inspect->PortState(), PortClosed);
+
+  comm.Arrive("ok");
+  inspect->CheckForData();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Could not read"});
+  EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
+  EXPECT_EQ(ShownSinceBanner(), "ok");
+}
+
 TEST_F(WindowTest, TicksWhileABoxIsUpNeverPileBoxesOnIt) {
   comm.heldElsewhere = true;
   Create();
