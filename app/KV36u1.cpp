@@ -33,12 +33,9 @@ constexpr std::uint16_t LineLimit = 65000;
 // A poll takes in everything that is waiting, a buffer at a time, within
 // bounds that keep the window responsive: a device on a USB port, or behind
 // a USB serial adapter, sends as fast as it can whatever the line's settings
-// say, and one poll must not hold the window for long. The take-in before a
-// send has tighter bounds still, since a keystroke waits for it.
+// say, and one poll must not hold the window for long.
 constexpr DWORD PollByteLimit = 64 * 1024;
 constexpr std::chrono::milliseconds PollTimeLimit{5};
-constexpr DWORD TakeInByteLimit = 4 * 1024;
-constexpr std::chrono::milliseconds TakeInTimeLimit{2};
 
 // A poll that found at least a whole buffer waiting is followed by the next
 // after this instead of the timer's usual period, so that a burst is taken
@@ -65,7 +62,8 @@ void ShowSetUpFailure(std::uint8_t result) {
 
 }  // namespace
 
-TKV36f1::TKV36f1(serial::CommApi& comm) : TForm(KV36u1Form), Comm(comm) {}
+TKV36f1::TKV36f1(serial::CommApi& comm)
+    : TForm(KV36u1Form), Port(comm, {PortName, ModeText, QueueSize, PortTimeouts}) {}
 
 TKV36f1::~TKV36f1() = default;
 
@@ -146,57 +144,56 @@ void TKV36f1::buQuitClick(TObject* /*Sender*/) { Close(); }
 // ---------------------------------------------------------------------------
 // The port
 
-std::uint8_t TKV36f1::SetUpPort() {
-  if (!Comm.SetupComm(PortHandle, QueueSize, QueueSize)) return 1;
-  serial::DCB dcb{};
-  dcb.DCBlength = sizeof dcb;
-  if (!Comm.GetCommState(PortHandle, &dcb)) return 2;
-  if (!Comm.BuildCommDCBA(ModeText, &dcb)) return 3;
-  if (!Comm.SetCommState(PortHandle, &dcb)) return 4;
-  serial::COMMTIMEOUTS timeouts = PortTimeouts;
-  if (!Comm.SetCommTimeouts(PortHandle, &timeouts)) return 5;
-  return 0;
+// The port is open both ways or not at all; the window's state and caption
+// follow the link's.
+void TKV36f1::ShowPortState() {
+  const bool open = Port.IsOpen();
+  PortState = open ? PortOpenBothWays : std::uint8_t{PortClosed};
+  const bool shownAway = CaptionWhileAway.has_value();
+  if (open && shownAway) {
+    SetCaption(*CaptionWhileAway);
+    CaptionWhileAway.reset();
+  } else if (!open && !shownAway) {
+    CaptionWhileAway = Caption();
+    SetCaption(Caption() + " (" + PortName + " not connected)");
+  }
 }
 
+std::uint8_t TKV36f1::SetUpPort() { return Port.SetUp(); }
+
+// Opens the port both ways with its whole set-up; the caller says what
+// failed when the port itself could not be had.
 std::uint8_t TKV36f1::OpenForRead() {
-  PortHandle = Comm.CreateFileA(PortName, serial::GENERIC_READ, 0, nullptr, serial::OPEN_EXISTING,
-                                serial::FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (PortHandle == serial::INVALID_HANDLE_VALUE) {
-    PortState = PortClosed;
-    return 1;  // the caller says what failed
+  if (!Port.Open()) {
+    ShowPortState();
+    return 1;
   }
-  std::uint8_t result = SetUpPort();
-  if (result != 0) {
-    ShowSetUpFailure(result);
-    Comm.CloseHandle(PortHandle);
-    PortState = PortClosed;
-    return result;
-  }
-  PortState = PortOpenForRead;
-  return 0;
+  return SetUpOpenedPort();
 }
 
+// The open a keystroke makes while the port is not open: the same open,
+// telling its own failure.
 std::uint8_t TKV36f1::OpenForWrite() {
-  PortHandle = Comm.CreateFileA(PortName, serial::GENERIC_WRITE, 0, nullptr, serial::OPEN_EXISTING,
-                                serial::FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (PortHandle == serial::INVALID_HANDLE_VALUE) {
+  if (!Port.Open()) {
+    ShowPortState();
     ShowMessage(std::string("Unable to open for write ") + PortName);
     return 1;
   }
-  std::uint8_t result = SetUpPort();
-  if (result != 0) {
-    ShowSetUpFailure(result);
-    Comm.CloseHandle(PortHandle);
-    return result;
-  }
-  return 0;
+  return SetUpOpenedPort();
+}
+
+// A port whose set-up fails is released at once.
+std::uint8_t TKV36f1::SetUpOpenedPort() {
+  const std::uint8_t result = SetUpPort();
+  if (result != 0) Port.Close();
+  ShowPortState();
+  if (result != 0) ShowSetUpFailure(result);
+  return result;
 }
 
 void TKV36f1::ClosePortAtExit() {
-  if (PortState != PortClosed) {
-    Comm.CloseHandle(PortHandle);
-    PortState = PortClosed;
-  }
+  Port.Close();
+  PortState = PortClosed;
 }
 
 // ---------------------------------------------------------------------------
@@ -206,49 +203,23 @@ void TKV36f1::meSendKeyPress(TObject* /*Sender*/, char& Key) { SendString(std::s
 
 void TKV36f1::buSendHelloClick(TObject* /*Sender*/) { SendString("Hello"); }
 
-// The port is open one way at a time, so a send closes the reading handle,
-// opens for writing, writes, closes, and opens for reading again.
+// The port stays open both ways, so a send is one write on it. While the
+// port is away the user's keystroke tries to open it, and is told if that
+// fails.
 void TKV36f1::SendString(const std::string& text) {
-  if (PortState == PortOpenForRead) {
-    TakeInWaitingData();
-    Comm.CloseHandle(PortHandle);
-    PortState = PortClosed;
+  if (PortState != PortOpenBothWays) {
+    OpenResult = OpenForWrite();
+    if (OpenResult != 0) {
+      ShowMessage("Could not open port during attempt to write");
+      return;
+    }
   }
-  PortState = PortClosed;
-  OpenResult = OpenForWrite();
-  if (OpenResult != 0) {
-    ShowMessage("Could not open port during attempt to write");
-    return;
-  }
-  PortState = PortOpenForWrite;
   WriteToPort(text);
-  Comm.CloseHandle(PortHandle);
-  PortState = PortClosed;
-  OpenResult = OpenForRead();
-  if (OpenResult == 0) {
-    PortState = PortOpenForRead;
-  } else {
-    ShowMessage("Was not able to re-open for read after a write");
-    PortState = PortClosed;
-  }
 }
 
-// A write that did not get every byte out within the write limit failed,
-// whatever the call itself says.
 void TKV36f1::WriteToPort(const std::string& text) {
-  DWORD written = 0;
-  const auto length = static_cast<DWORD>(text.size());
-  if (!Comm.WriteFile(PortHandle, text.data(), length, &written, nullptr) || written != length) {
-    ShowMessage("Unable to send");
-  }
+  if (!Port.Write(text)) ShowMessage("Unable to send");
 }
-
-// A serial driver discards what it has received but not yet handed on when
-// its port is closed; without this, every keystroke would throw away up to
-// a poll's worth of the device's output, such as the echo of the previous
-// key. The port's reads never wait, so neither does this, and a read that
-// brings nothing leaves the view alone.
-void TKV36f1::TakeInWaitingData() { TakeIn(TakeInByteLimit, TakeInTimeLimit, false); }
 
 // ---------------------------------------------------------------------------
 // The poll and the received view
@@ -265,13 +236,20 @@ void TKV36f1::Timer1Timer(TObject* /*Sender*/) {
 
 void TKV36f1::buSeeIfTheresDataClick(TObject* /*Sender*/) { CheckForData(); }
 
+// While the port is not open, each poll first tries to open it again,
+// quietly; the user hears once that it cannot be read, and again only after
+// it has been back.
 void TKV36f1::CheckForData() {
-  if (PortState != PortOpenForRead) {
+  if (PortState != PortOpenBothWays) {
+    Port.Reopen();
+    ShowPortState();
+  }
+  if (PortState != PortOpenBothWays) {
     SetPollInterval(PollInterval);
-    ShowMessage("Could not read");
+    if (Port.AbsenceToTell()) ShowMessage("Could not read");
     return;
   }
-  const DWORD taken = TakeIn(PollByteLimit, PollTimeLimit, true);
+  const DWORD taken = TakeIn();
   const auto now = Now();
   if (taken >= ReadBufferSize) LastWholeBuffer = now;
   InBurst = taken >= ReadBufferSize || (InBurst && taken == 0 && now - LastWholeBuffer < BurstPause);
@@ -283,32 +261,33 @@ void TKV36f1::SetPollInterval(int milliseconds) {
 }
 
 // Reads and shows what has arrived, a buffer at a time, until a read comes
-// back short or the bound is reached; stops at a failed read, which has
-// been shown. Returns the bytes taken.
-DWORD TKV36f1::TakeIn(DWORD byteLimit, std::chrono::milliseconds timeLimit, bool rewriteWhenEmpty) {
+// back short or a poll's bounds are reached; stops at a failed read, which
+// has been shown. Returns the bytes taken.
+DWORD TKV36f1::TakeIn() {
   const auto start = Now();
   DWORD taken = 0;
   for (;;) {
     DWORD received = 0;
-    if (!ReadIntoView(&received, rewriteWhenEmpty || taken > 0)) return taken;
+    if (!ReadIntoView(&received)) return taken;
     taken += received;
-    if (received < ReadBufferSize || taken >= byteLimit || Now() - start >= timeLimit) {
+    if (received < ReadBufferSize || taken >= PollByteLimit || Now() - start >= PollTimeLimit) {
       return taken;
     }
   }
 }
 
-// Reads once, up to a buffer's worth, and shows what came; a read of
-// nothing rewrites the view's last line only when asked to.
-bool TKV36f1::ReadIntoView(DWORD* received, bool rewriteWhenEmpty) {
+// Reads once, up to a buffer's worth, and shows what came. A failed read
+// means the device has gone: the port is released before the box goes up,
+// so that another program can have it meanwhile.
+bool TKV36f1::ReadIntoView(DWORD* received) {
   char buffer[ReadBufferSize];
-  *received = 0;
-  if (!Comm.ReadFile(PortHandle, buffer, ReadBufferSize, received, nullptr)) {
+  if (!Port.Read(buffer, ReadBufferSize, received)) {
+    ShowPortState();
     ShowMessage("Problem with ReadFile call");
     return false;
   }
   *received = std::min(*received, ReadBufferSize);
-  if (*received > 0 || rewriteWhenEmpty) AddToView(std::string(buffer, *received));
+  AddToView(std::string(buffer, *received));
   return true;
 }
 

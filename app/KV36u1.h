@@ -1,18 +1,21 @@
 // The main window: the send view, the received view under its column scale,
 // and the serial port it talks through.
 //
-// The window owns all of the program's state. While idle it holds the port
-// open for reading and polls it every 300 ms; every character typed goes out
-// at once as one byte, the port switching to writing for that one send and
-// back to reading. Every failure is shown in a message box and the window
-// carries on.
+// The window owns all of the program's state. It holds the port open for
+// reading and writing together and polls it every 300 ms; every character
+// typed goes out at once as one byte on that same handle. A port that fails
+// is let go and opened again by the poll when it is back (PortLink.h), the
+// caption saying meanwhile that it is not connected. Every failure is shown
+// in a message box and the window carries on.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "PortLink.h"
 #include "serial/CommApi.h"
 #include "toolkit/Published.h"
 #include "toolkit/TButton.h"
@@ -21,8 +24,10 @@
 #include "toolkit/TMemo.h"
 #include "toolkit/TTimer.h"
 
-// Which way the port is open.
+// Which ways the port is open. It is opened for reading and writing
+// together, so an open port is both flags at once.
 enum : std::uint8_t { PortClosed = 1, PortOpenForWrite = 2, PortOpenForRead = 4 };
+constexpr std::uint8_t PortOpenBothWays = PortOpenForRead | PortOpenForWrite;
 
 class TKV36f1 : public toolkit::TForm {
  public:
@@ -61,30 +66,32 @@ class TKV36f1 : public toolkit::TForm {
  private:
   friend class TKV36f1Inspector;  // lets tests read the private state
 
-  // The port: opening, set-up and the close at exit.
+  // The port: opening, set-up, its state shown, and the close at exit.
   std::uint8_t SetUpPort();
   std::uint8_t OpenForRead();
   std::uint8_t OpenForWrite();
+  std::uint8_t SetUpOpenedPort();
+  void ShowPortState();
   void ClosePortAtExit();
 
   // Sending.
   void SendString(const std::string& text);
   void WriteToPort(const std::string& text);
-  void TakeInWaitingData();
 
   // The poll and the received view.
   void CheckForData();
   void SetPollInterval(int milliseconds);
-  serial::DWORD TakeIn(serial::DWORD byteLimit, std::chrono::milliseconds timeLimit,
-                       bool rewriteWhenEmpty);
-  bool ReadIntoView(serial::DWORD* received, bool rewriteWhenEmpty);
+  serial::DWORD TakeIn();
+  bool ReadIntoView(serial::DWORD* received);
   void AddToView(const std::string& data);
 
-  serial::CommApi& Comm;
+  // The port and its handle.
+  PortLink Port;
 
   std::uint8_t PortState = PortClosed;
-  serial::HANDLE PortHandle = serial::INVALID_HANDLE_VALUE;
   std::uint8_t OpenResult = 0;
+  // The caption as it was before the port went away; none while it is open.
+  std::optional<std::string> CaptionWhileAway;
 
   std::uint8_t LeftMargin = 2;
   std::string PendingLine = "  ";

@@ -95,7 +95,7 @@ void BM_SendPath(benchmark::State& state) {
   const double mean = total / static_cast<double>(state.iterations());
   ReportAgainstTheWire(state, mean);
   if (auto bare = Recall("BareWrite")) state.counters["x_bare_write"] = mean / *bare;
-  state.SetLabel("SendString of 1 byte: close, open to write, set up, write, close, open to read, set up");
+  state.SetLabel("SendString of 1 byte: one write on the port held open both ways");
 }
 BENCHMARK(BM_SendPath)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

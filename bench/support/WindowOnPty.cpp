@@ -64,7 +64,7 @@ void WindowOnPty::FillTo(std::uint16_t lines) {
 
 std::string WindowOnPty::Fault() const {
   if (!boxes_.Texts().empty()) return "the window showed: " + boxes_.Summary();
-  if (inspect_->PortState() != PortOpenForRead) return "the window's port is not open for reading";
+  if (inspect_->PortState() != PortOpenBothWays) return "the window's port is not open";
   return {};
 }
 

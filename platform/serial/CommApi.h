@@ -6,7 +6,7 @@
 // POSIX backend (posix/) on Linux, over the real kernel32 on Windows, and
 // over a scripted fake in tests. No header here names a POSIX or Qt type.
 //
-//   CreateFileA      open a port for reading or for writing, exclusively
+//   CreateFileA      open a port for reading, writing or both, exclusively
 //   SetupComm        recommend queue sizes
 //   GetCommState     read the line's settings into a DCB
 //   BuildCommDCBA    apply a mode text ("baud=9600 parity=n ...") to a DCB
@@ -129,8 +129,8 @@ class CommApi {
  public:
   virtual ~CommApi() = default;
 
-  // Opens the port lpFileName ("COM1") for GENERIC_READ or GENERIC_WRITE.
-  // Returns INVALID_HANDLE_VALUE when the port is absent, is not a port, or
+  // Opens the port lpFileName ("COM1") for GENERIC_READ, GENERIC_WRITE or
+  // both. Returns INVALID_HANDLE_VALUE when the port is absent, is not a port, or
   // is already held by any handle, one of this process's own included.
   virtual HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                              LPSECURITY_ATTRIBUTES lpSecurityAttributes,

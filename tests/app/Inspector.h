@@ -13,7 +13,7 @@ class TKV36f1Inspector {
   explicit TKV36f1Inspector(TKV36f1& form) : form_(form) {}
 
   std::uint8_t PortState() const { return form_.PortState; }
-  serial::HANDLE PortHandle() const { return form_.PortHandle; }
+  serial::HANDLE PortHandle() const { return form_.Port.Handle(); }
   std::uint8_t OpenResult() const { return form_.OpenResult; }
   const std::string& PendingLine() const { return form_.PendingLine; }
   std::uint16_t LineCount() const { return form_.LineCount; }

@@ -61,7 +61,7 @@ class PtyWindowTest : public ::testing::Test {
 TEST_F(PtyWindowTest, StartUpOpensThePortRaw9600EightNoneOne) {
   Create();
   EXPECT_TRUE(boxes.Texts().empty());
-  ASSERT_EQ(inspect->PortState(), PortOpenForRead);
+  ASSERT_EQ(inspect->PortState(), PortOpenBothWays);
   termios line = pty.slaveSettings();
   EXPECT_EQ(cfgetispeed(&line), B9600);
   EXPECT_EQ(cfgetospeed(&line), B9600);
@@ -93,8 +93,9 @@ TEST_F(PtyWindowTest, APortThatCannotBeHadShowsOneBoxAndTheWindowCarriesOn) {
 }
 
 // A port that cannot be had is told once on standard error, at the open
-// that failed; the polls that then fail, one box after another, add no line.
-TEST(PortFailureReport, AClosedPortPolledForSecondsIsReportedOnceOnly) {
+// that failed, and once in a box at the first poll; the polls that then
+// open it again and again, quietly, add neither.
+TEST(PortFailureReport, AMissingPortPolledForSecondsIsToldOnceOnly) {
   setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
   std::vector<std::string> lines;
   serial::PosixCommApi comm(serial::posix::PortLookup::system(),
@@ -106,7 +107,7 @@ TEST(PortFailureReport, AClosedPortPolledForSecondsIsReportedOnceOnly) {
   EXPECT_EQ(lines, opened);
   boxes.Clear();
   RunEventsFor(2000ms);
-  EXPECT_GE(boxes.Texts().size(), 3u) << "the polls ran, each saying it could not read";
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Could not read"});
   EXPECT_EQ(lines, opened);
   form.reset();
 }
@@ -120,15 +121,15 @@ TEST_F(PtyWindowTest, WhatTheDeviceSendsShowsAtTheNextPoll) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
-TEST_F(PtyWindowTest, AKeyGoesOutAsItsOneByteAndThePortIsBackToReading) {
+TEST_F(PtyWindowTest, AKeyGoesOutAsItsOneByteOnTheHandleHeldOpen) {
   Create();
   ShowForTyping();
+  const serial::HANDLE held = inspect->PortHandle();
   for (auto [key, byte] : {std::pair{Qt::Key_A, std::string("a")}, std::pair{Qt::Key_Return, std::string("\r")}}) {
-    serial::HANDLE before = inspect->PortHandle();
     QTest::keyClick(edit, key);
     EXPECT_EQ(pty.readMaster(2, 300ms), byte) << "exactly one byte";
-    EXPECT_EQ(inspect->PortState(), PortOpenForRead);
-    EXPECT_NE(inspect->PortHandle(), before);
+    EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
+    EXPECT_EQ(inspect->PortHandle(), held);
   }
   EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -160,11 +161,12 @@ TEST_F(PtyWindowTest, BytesReceivedJustBeforeAKeystrokeAreNotLost) {
   EXPECT_EQ(shown, received);
 }
 
-TEST_F(PtyWindowTest, AFailedSendIsReportedAndTheNextKeystrokeRecovers) {
+TEST_F(PtyWindowTest, AKeyWhileThePortIsAwayIsReportedAndTheNextKeystrokeRecovers) {
+  // The adapter is not plugged in: the key's open fails.
+  setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
   Create();
   ShowForTyping();
-  // The adapter is unplugged: the port is gone when the send opens it.
-  setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
+  boxes.Clear();
   QTest::keyClick(edit, Qt::Key_A);
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Unable to open for write COM1",
                                                      "Could not open port during attempt to write"}));
@@ -175,15 +177,19 @@ TEST_F(PtyWindowTest, AFailedSendIsReportedAndTheNextKeystrokeRecovers) {
   QTest::keyClick(edit, Qt::Key_B);
   EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(pty.readMaster(2, 300ms), "b");
-  EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+  EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
 }
 
-TEST_F(PtyWindowTest, ADeviceThatHangsUpFailsThePollAndTheProgramCarriesOn) {
+TEST_F(PtyWindowTest, ADeviceThatHangsUpFailsThePollAndThePortIsLetGo) {
   Create();
+  const std::string caption = form->Caption();
   pty.closeMaster();
   inspect->CheckForData();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Problem with ReadFile call"});
   EXPECT_EQ(form->meRecd->Lines().Count(), 2);
+  EXPECT_EQ(inspect->PortState(), PortClosed);
+  EXPECT_EQ(inspect->PortHandle(), serial::INVALID_HANDLE_VALUE) << "the dead port is released at once";
+  EXPECT_EQ(form->Caption(), caption + " (COM1 not connected)");
   boxes.Clear();
   char key = 'x';
   form->meSendKeyPress(nullptr, key);

@@ -278,23 +278,45 @@ TEST_F(WindowTest, APollThatCannotReadSaysSoAndChangesNothing) {
     comm = ScriptedComm();
     comm.heldElsewhere = c.portHeldAtStart;
     Create();
+    boxes.Clear();
     comm.Arrive("abc");
-    inspect->CheckForData();  // "abc" is now pending
+    inspect->CheckForData();  // "abc" is now pending, or the port is told away
     comm.Arrive("def");
     if (c.readFails) comm.Fail("ReadFile");
     std::vector<std::string> viewBefore = ViewLines();
     std::string pendingBefore = inspect->PendingLine();
-    boxes.Clear();
     comm.ClearCalls();
 
     inspect->CheckForData();
 
+    // One box over both polls: a port that stays closed is told once.
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.box});
     EXPECT_EQ(comm.CountOf("ReadFile"), c.readsTried);
     EXPECT_EQ(ViewLines(), viewBefore);
     EXPECT_EQ(inspect->PendingLine(), pendingBefore);
     form.reset();
   }
+}
+
+// The poll's open of a port that is not open is quiet, set-up and all: a
+// retry whose set-up fails shows no box of its own and leaves the port free,
+// and the user hears once that the port cannot be read.
+TEST_F(WindowTest, APollsRetryTellsNothingOfItsOwnFailures) {
+  comm.heldElsewhere = true;
+  Create();
+  comm.heldElsewhere = false;
+  boxes.Clear();
+  comm.Fail("SetCommState");
+  inspect->CheckForData();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Could not read"});
+  EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed set-up must leave the port free";
+  EXPECT_EQ(inspect->PortState(), PortClosed);
+
+  comm.Arrive("ok");
+  inspect->CheckForData();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Could not read"});
+  EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
+  EXPECT_EQ(ShownSinceBanner(), "ok");
 }
 
 TEST_F(WindowTest, TicksWhileABoxIsUpNeverPileBoxesOnIt) {
@@ -309,8 +331,15 @@ TEST_F(WindowTest, TicksWhileABoxIsUpNeverPileBoxesOnIt) {
   RunEventsFor(1200ms);  // let the last box be answered
 
   EXPECT_EQ(slowUser.MostAtOnce(), 1);
-  ASSERT_GE(slowUser.Texts().size(), 2u) << "polling must resume once a box is dismissed";
-  for (const std::string& text : slowUser.Texts()) EXPECT_EQ(text, "Could not read");
+  EXPECT_EQ(slowUser.Texts(), std::vector<std::string>{"Could not read"}) << "a standing failure is told once";
+  // The polls went on trying, and find the port once it is free.
+  comm.heldElsewhere = false;
+  comm.Arrive("back");
+  form->Timer1->SetEnabled(true);
+  RunEventsFor(700ms);
+  form->Timer1->SetEnabled(false);
+  EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
+  EXPECT_EQ(ShownSinceBanner(), "back");
 }
 
 TEST_F(WindowTest, ABoxFromElsewhereHoldsThePollBack) {

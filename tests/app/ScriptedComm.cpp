@@ -27,16 +27,19 @@ bool ScriptedComm::Record(const std::string& call) {
 
 HANDLE ScriptedComm::CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
                                  DWORD, HANDLE) {
-  const bool reading = access == GENERIC_READ;
-  if (Record(reading ? "CreateFileA(read)" : "CreateFileA(write)")) return INVALID_HANDLE_VALUE;
+  const bool reading = (access & GENERIC_READ) != 0;
+  const bool writing = (access & GENERIC_WRITE) != 0;
+  const char* call = reading && writing ? "CreateFileA(read+write)" : reading ? "CreateFileA(read)" : "CreateFileA(write)";
+  if (Record(call)) return INVALID_HANDLE_VALUE;
   // Only one handle to the port at a time, and only the named port.
-  if (heldElsewhere || !open_.empty() || std::strcmp(name, "COM1") != 0 || share != 0 ||
-      disposition != OPEN_EXISTING || (access != GENERIC_READ && access != GENERIC_WRITE)) {
+  if (heldElsewhere || gone || !open_.empty() || std::strcmp(name, "COM1") != 0 || share != 0 ||
+      disposition != OPEN_EXISTING || (access & ~(GENERIC_READ | GENERIC_WRITE)) != 0 || access == 0) {
     return INVALID_HANDLE_VALUE;
   }
   auto h = reinterpret_cast<HANDLE>(nextHandle_++);
   open_.insert(h);
   reading_[h] = reading;
+  writing_[h] = writing;
   return h;
 }
 
@@ -76,7 +79,7 @@ BOOL ScriptedComm::SetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS t) {
 
 BOOL ScriptedComm::ReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LPOVERLAPPED) {
   *got = 0;
-  if (Record("ReadFile") || !IsOpen(h) || !reading_[h]) return FALSE;
+  if (Record("ReadFile") || gone || !IsOpen(h) || !reading_[h]) return FALSE;
   DWORD n = std::min<DWORD>(size, static_cast<DWORD>(incoming_.size()));
   std::memcpy(buffer, incoming_.data(), n);
   incoming_.erase(0, n);
@@ -86,7 +89,7 @@ BOOL ScriptedComm::ReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LP
 
 BOOL ScriptedComm::WriteFile(HANDLE h, LPCVOID buffer, DWORD size, LPDWORD sent, LPOVERLAPPED) {
   *sent = 0;
-  if (Record("WriteFile") || !IsOpen(h) || reading_[h]) return FALSE;
+  if (Record("WriteFile") || gone || !IsOpen(h) || !writing_[h]) return FALSE;
   if (onWrite) onWrite();
   DWORD n = writeLimit < 0 ? size : std::min<DWORD>(size, static_cast<DWORD>(writeLimit));
   written_.append(static_cast<const char*>(buffer), n);

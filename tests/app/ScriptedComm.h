@@ -15,7 +15,8 @@
 
 class ScriptedComm : public serial::CommApi {
  public:
-  // Call names as recorded: "CreateFileA(read)", "CreateFileA(write)",
+  // Call names as recorded: "CreateFileA(read+write)", "CreateFileA(read)",
+  // "CreateFileA(write)",
   // "SetupComm", "GetCommState", "BuildCommDCBA", "SetCommState",
   // "SetCommTimeouts", "ReadFile", "WriteFile", "CloseHandle".
   const std::vector<std::string>& Calls() const { return calls_; }
@@ -33,6 +34,8 @@ class ScriptedComm : public serial::CommApi {
 
   // Another program holds the port: every open fails.
   bool heldElsewhere = false;
+  // The device has gone away: every open, read and write fails.
+  bool gone = false;
   // A write hands on only this many bytes (and still says it succeeded).
   int writeLimit = -1;
   // Runs inside every WriteFile, before the bytes are taken.
@@ -75,6 +78,7 @@ class ScriptedComm : public serial::CommApi {
   std::set<std::string> always_;
   std::set<serial::HANDLE> open_;
   std::map<serial::HANDLE, bool> reading_;
+  std::map<serial::HANDLE, bool> writing_;
   std::map<serial::HANDLE, serial::COMMTIMEOUTS> timeouts_;
   std::uintptr_t nextHandle_ = 100;
   std::string incoming_;

@@ -1,12 +1,11 @@
-// Sending: the switch from reading to writing and back, every way it can
-// fail, and what was received just before a keystroke. Real key presses:
-// SendTypingQtTest.cpp.
+// Sending: one write on the port held open both ways, every way a send can
+// fail, the open a keystroke makes while the port is away, and what was
+// received just before a keystroke. Real key presses: SendTypingQtTest.cpp.
 #include "WindowFixture.h"
 
 namespace {
 
 const std::string kNoWrite = "Could not open port during attempt to write";
-const std::string kNoReopen = "Was not able to re-open for read after a write";
 
 const std::vector<std::string> kSetUpSteps = {"SetupComm", "GetCommState", "BuildCommDCBA", "SetCommState",
                                               "SetCommTimeouts"};
@@ -15,39 +14,28 @@ std::string SetUpFailed(int code) { return "Failed to setup serial port, error:"
 
 struct SendCase {
   std::string what;
+  bool portAwayBefore;  // the port was lost before the key
   std::function<void(ScriptedComm&)> script;
   std::vector<std::string> boxes;
   std::uint8_t stateAfter;
-  bool reopenTried;
   std::string written;
 };
 
 std::vector<SendCase> SendCases() {
   std::vector<SendCase> cases = {
-      {"all goes well", [](ScriptedComm&) {}, {}, PortOpenForRead, true, "a"},
-      {"port cannot be opened for writing",
-       [](ScriptedComm& c) { c.Fail("CreateFileA(write)"); },
-       {"Unable to open for write COM1", kNoWrite},
-       PortClosed,
-       false,
-       ""},
-      {"write fails", [](ScriptedComm& c) { c.Fail("WriteFile"); }, {"Unable to send"}, PortOpenForRead, true, ""},
-      {"write gets nothing out in time", [](ScriptedComm& c) { c.writeLimit = 0; }, {"Unable to send"},
-       PortOpenForRead, true, ""},
-      {"port cannot be opened for reading again",
-       [](ScriptedComm& c) { c.Fail("CreateFileA(read)"); },
-       {kNoReopen},
-       PortClosed,
-       true,
-       "a"},
+      {"all goes well", false, [](ScriptedComm&) {}, {}, PortOpenBothWays, "a"},
+      {"write fails", false, [](ScriptedComm& c) { c.Fail("WriteFile"); }, {"Unable to send"}, PortOpenBothWays, ""},
+      {"write gets nothing out in time", false, [](ScriptedComm& c) { c.writeLimit = 0; }, {"Unable to send"},
+       PortOpenBothWays, ""},
+      {"port away, and back for the key", true, [](ScriptedComm&) {}, {}, PortOpenBothWays, "a"},
+      {"port away, and cannot be opened", true, [](ScriptedComm& c) { c.Fail("CreateFileA(read+write)"); },
+       {"Unable to open for write COM1", kNoWrite}, PortClosed, ""},
   };
   for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
     const std::string step = kSetUpSteps[i];
     const int code = static_cast<int>(i) + 1;
-    cases.push_back({"writing port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 1); },
-                     {SetUpFailed(code), kNoWrite}, PortClosed, false, ""});
-    cases.push_back({"reopened port's " + step + " fails", [=](ScriptedComm& c) { c.Fail(step, 2); },
-                     {SetUpFailed(code), kNoReopen}, PortClosed, true, "a"});
+    cases.push_back({"port away, and its " + step + " fails", true, [=](ScriptedComm& c) { c.Fail(step, 1); },
+                     {SetUpFailed(code), kNoWrite}, PortClosed, ""});
   }
   return cases;
 }
@@ -56,9 +44,10 @@ TEST_F(WindowTest, EachFailureOfASendIsShownInOrderAndLeavesAKnownState) {
   for (const SendCase& c : SendCases()) {
     SCOPED_TRACE(c.what);
     comm = ScriptedComm();
+    comm.heldElsewhere = c.portAwayBefore;
     Create();
-    ASSERT_EQ(inspect->PortState(), PortOpenForRead);
-    serial::HANDLE before = inspect->PortHandle();
+    comm.heldElsewhere = false;
+    const serial::HANDLE before = inspect->PortHandle();
     boxes.Clear();
     comm.ClearCalls();
     c.script(comm);
@@ -68,100 +57,71 @@ TEST_F(WindowTest, EachFailureOfASendIsShownInOrderAndLeavesAKnownState) {
     EXPECT_EQ(boxes.Texts(), c.boxes);
     EXPECT_EQ(inspect->PortState(), c.stateAfter);
     EXPECT_EQ(comm.Written(), c.written);
-    EXPECT_EQ(comm.CountOf("CreateFileA(read)"), c.reopenTried ? 1 : 0);
-    if (c.stateAfter == PortOpenForRead) {
+    if (!c.portAwayBefore) {
+      // The open port is written on as it is: no close, no other open.
+      EXPECT_EQ(comm.Calls(), std::vector<std::string>{"WriteFile"});
+      EXPECT_EQ(inspect->PortHandle(), before);
+    }
+    if (c.stateAfter == PortOpenBothWays) {
       EXPECT_EQ(comm.OpenHandles(), std::set<serial::HANDLE>{inspect->PortHandle()});
-      EXPECT_NE(inspect->PortHandle(), before);
       const serial::COMMTIMEOUTS t = comm.TimeoutsOf(inspect->PortHandle());
       EXPECT_EQ(t.ReadIntervalTimeout, serial::MAXDWORD);
       EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
     } else {
-      EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed send must leave the port free";
+      EXPECT_TRUE(comm.OpenHandles().empty()) << "a failed open must leave the port free";
     }
     form.reset();
   }
 }
 
-TEST_F(WindowTest, TheNextKeystrokeAfterAFailedSendTriesItAllAgain) {
+TEST_F(WindowTest, EveryKeystrokeWhileThePortIsAwayTellsItsOwnFailure) {
+  comm.heldElsewhere = true;
   Create();
-  comm.Fail("CreateFileA(write)");
-  inspect->SendString("a");
-  ASSERT_EQ(inspect->PortState(), PortClosed);
+  for (const std::string key : {"a", "b"}) {
+    SCOPED_TRACE(key);
+    boxes.Clear();
+    inspect->SendString(key);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Unable to open for write COM1", kNoWrite}));
+  }
+  comm.heldElsewhere = false;
   boxes.Clear();
   comm.ClearCalls();
 
-  inspect->SendString("b");
+  inspect->SendString("c");
 
   EXPECT_TRUE(boxes.Texts().empty());
-  EXPECT_EQ(comm.Written(), "b");
-  EXPECT_EQ(inspect->PortState(), PortOpenForRead);
-  // Nothing left open from the failed attempt.
-  EXPECT_EQ(comm.OpenHandles().size(), 1u);
-  EXPECT_EQ(comm.Calls().front(), "CreateFileA(write)");
+  EXPECT_EQ(comm.Written(), "c");
+  EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
+  EXPECT_EQ(comm.Calls().front(), "CreateFileA(read+write)");
+  // The port the key opened stays open, and the polls read from it.
+  comm.Arrive("ok");
+  inspect->CheckForData();
+  EXPECT_EQ(ShownSinceBanner(), "ok");
+  EXPECT_EQ(comm.CountOf("CloseHandle"), 0);
 }
 
+// The port discards unread input when it closes, as a real driver does; a
+// keystroke does not close it, so everything that arrived before the key,
+// a few bytes or the middle of a long burst, shows at the polls after it.
 TEST_F(WindowTest, WhatArrivedBeforeAKeystrokeIsShownNotLost) {
-  // The port discards unread input when it closes, as a real driver does.
-  for (size_t size : {size_t{5}, size_t{256}, size_t{600}}) {
+  for (size_t size : {size_t{5}, size_t{256}, size_t{600}, size_t{1} << 20}) {
     SCOPED_TRACE(size);
     comm = ScriptedComm();
     Create();
-    std::string echo(size, 'e');
-    comm.Arrive(echo);
+    inspect->StopClock();
+    std::string arrived;
+    for (size_t i = 0; i < size; ++i) arrived += static_cast<char>('A' + i % 26);
+    comm.Arrive(arrived);
     comm.ClearCalls();
 
     inspect->SendString("x");
 
     EXPECT_EQ(comm.Written(), "x");
-    std::string shown;
-    std::vector<std::string> lines = ViewLines();
-    for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
-    EXPECT_EQ(shown, echo);
-    EXPECT_EQ(inspect->LineCount(), lines.size());
-    // The port's reads never wait, so the send takes in what is there
-    // with reads alone, before it lets go of the reading port.
-    ASSERT_GE(comm.Calls().size(), 2u);
-    EXPECT_EQ(comm.Calls()[0], "ReadFile");
-    EXPECT_EQ(comm.CountOf("SetCommTimeouts"), 2) << "one for each open's set-up";
-    EXPECT_TRUE(boxes.Texts().empty());
-    form.reset();
-  }
-}
-
-// A key typed while the device sends without pause goes out at once: the
-// send takes in only a little of what is waiting, bounded in bytes and in
-// time, before it lets go of the reading port.
-TEST_F(WindowTest, AKeyTypedDuringABurstGoesOutAtOnce) {
-  struct Case {
-    const char* what;
-    bool clockMoves;  // each look at the clock costs 1 ms
-    int mostReads;
-  };
-  for (const Case& c : {Case{"quick reads", false, 16}, Case{"slow reads", true, 3}}) {
-    SCOPED_TRACE(c.what);
-    comm = ScriptedComm();
-    Create();
-    auto now = std::chrono::steady_clock::now();
-    if (c.clockMoves) {
-      inspect->SetClock([&now] { return now += std::chrono::milliseconds(1); });
-    } else {
-      inspect->StopClock();
-    }
-    std::string burst;
-    for (int i = 0; i < 1 << 20; ++i) burst += static_cast<char>('A' + i % 26);
-    comm.Arrive(burst);
-    int readsBeforeWrite = -1;
-    comm.onWrite = [&] { readsBeforeWrite = comm.CountOf("ReadFile"); };
-    comm.ClearCalls();
-
-    inspect->SendString("k");
-
-    EXPECT_EQ(comm.Written(), "k");
-    EXPECT_GE(readsBeforeWrite, 1);
-    EXPECT_LE(readsBeforeWrite, c.mostReads);
-    const std::string shown = ShownSinceBanner();
-    EXPECT_EQ(shown, burst.substr(0, shown.size())) << "what was taken in shows in order";
-    EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+    EXPECT_EQ(comm.Calls(), std::vector<std::string>{"WriteFile"}) << "the key waits for no read";
+    EXPECT_EQ(comm.Unread(), arrived);
+    while (!comm.Unread().empty()) inspect->CheckForData();
+    EXPECT_EQ(ShownSinceBanner(), arrived);
+    EXPECT_EQ(inspect->LineCount(), ViewLines().size());
     EXPECT_TRUE(boxes.Texts().empty());
     form.reset();
   }

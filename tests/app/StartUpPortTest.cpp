@@ -1,6 +1,6 @@
 // Opening the port at start-up: the boxes the user sees and the state left
-// behind, for every way the open and its set-up can fail; the open for
-// writing on a held port; the release of the port when the window closes.
+// behind, for every way the open and its set-up can fail; the open a
+// keystroke makes on a held port; the release of the port when the window closes.
 #include "WindowFixture.h"
 #include "WindowProbe.h"
 
@@ -23,7 +23,7 @@ std::vector<StartCase> StartCases() {
   std::vector<StartCase> cases = {
       {"port opens", [](ScriptedComm&) {}, {}, 0},
       {"port held by another program", [](ScriptedComm& c) { c.heldElsewhere = true; }, {kCreateFailed}, 1},
-      {"port missing", [](ScriptedComm& c) { c.Fail("CreateFileA(read)"); }, {kCreateFailed}, 1},
+      {"port missing", [](ScriptedComm& c) { c.Fail("CreateFileA(read+write)"); }, {kCreateFailed}, 1},
   };
   for (size_t i = 0; i < kSetUpSteps.size(); ++i) {
     const std::string step = kSetUpSteps[i];
@@ -47,7 +47,7 @@ TEST_F(WindowTest, StartUpReportsEachFailedOpenAndCarriesOn) {
     EXPECT_EQ(boxes.Texts(), c.boxes);
     EXPECT_EQ(inspect->OpenResult(), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(inspect->PortState(), PortOpenForRead);
+      EXPECT_EQ(inspect->PortState(), PortOpenBothWays);
       EXPECT_EQ(comm.OpenHandles().size(), 1u);
       EXPECT_EQ(comm.OpenHandles().count(inspect->PortHandle()), 1u);
     } else {
@@ -60,15 +60,17 @@ TEST_F(WindowTest, StartUpReportsEachFailedOpenAndCarriesOn) {
       EXPECT_EQ(comm.Calls()[comm.Calls().size() - 2], kSetUpSteps[c.result - 1]);
       EXPECT_EQ(comm.Calls().back(), "CloseHandle");
     }
-    // The window is there whatever happened to the port.
-    EXPECT_EQ(form->Caption(), "KV36, version: 2 Apr 10");
+    // The window is there whatever happened to the port, and says in its
+    // caption whether the port is connected.
+    EXPECT_EQ(form->Caption(), c.result == 0 ? "KV36, version: 2 Apr 10"
+                                             : "KV36, version: 2 Apr 10 (COM1 not connected)");
     form.reset();
   }
 }
 
 TEST_F(WindowTest, StartUpSetsTheLineAndItsTimeLimits) {
   Create();
-  EXPECT_EQ(comm.Calls(), (std::vector<std::string>{"CreateFileA(read)", "SetupComm", "GetCommState",
+  EXPECT_EQ(comm.Calls(), (std::vector<std::string>{"CreateFileA(read+write)", "SetupComm", "GetCommState",
                                                     "BuildCommDCBA", "SetCommState", "SetCommTimeouts"}));
   EXPECT_EQ(comm.LineSettings().BaudRate, 9600u);
   EXPECT_EQ(comm.LineSettings().ByteSize, 8);
@@ -83,14 +85,14 @@ TEST_F(WindowTest, StartUpSetsTheLineAndItsTimeLimits) {
   EXPECT_EQ(t.WriteTotalTimeoutConstant, 1000u);
 }
 
-TEST_F(WindowTest, OpenForWriteOnAHeldPortSaysSoAndLeavesTheStateAlone) {
+TEST_F(WindowTest, TheKeystrokesOpenOnAHeldPortSaysSoAndLeavesTheStateAlone) {
   struct Case {
     const char* what;
     bool heldAtStart;
     std::uint8_t stateBefore;
   };
   for (const Case& c : {Case{"held by another program", true, PortClosed},
-                        Case{"held by our own reading handle", false, PortOpenForRead}}) {
+                        Case{"held by our own handle", false, PortOpenBothWays}}) {
     SCOPED_TRACE(c.what);
     comm = ScriptedComm();
     comm.heldElsewhere = c.heldAtStart;

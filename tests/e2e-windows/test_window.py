@@ -38,10 +38,6 @@ ARRIVAL_SECONDS = 30
 # poll that read a closed port, would be seen.
 WATCH_SECONDS = 1.0
 
-SET_UP_FAILED = "Failed to setup serial port, error:1"
-SEND_FAILED = "Could not open port during attempt to write"
-READ_FAILED = "Could not read"
-
 
 class WindowUnderWine(WineEndToEndTest):
     def test_the_window_opens_at_100_100_with_its_caption_and_every_controls_text(self):
@@ -89,33 +85,19 @@ class WindowUnderWine(WineEndToEndTest):
         self.assertEqual([len(line) for line in lines[1:]], [34] * 8)
         self.assertEqual(kv36.message_boxes(), [])
 
-    def test_a_typed_key_reaches_the_send_view_but_under_wine_its_send_fails_at_the_set_up(self):
-        # Wine cannot configure a write-only COM handle (SetupComm fails with
-        # access denied), so the key's send fails at its set-up and leaves
-        # the port closed, as a failed send does on any system; on Windows
-        # the byte would go out. What is checked is all that does happen:
-        # the key reaches the send view's key handler, the failure is told in
-        # its two boxes, in order, the key still lands in the send view, and
-        # the closed port is then told at every poll, one box at a time.
+    def test_a_typed_key_reaches_the_send_view_and_the_far_end(self):
+        # The port is held open both ways with one handle, which Wine sets up
+        # as Windows does: the key's one byte goes out on it, with no box.
         pty = self.open_pty()
         kv36 = self.start_kv36(pty.path)
         kv36.focus_for_typing()
         x_input.type_text("k")
-        for text in (SET_UP_FAILED, SEND_FAILED):
-            box = kv36.wait_for_message_box()
-            self.assertEqual((box.caption, box.box_text()), (wine_session.BOX_TITLE, [text]))
-            kv36.dismiss(box)
+        self.assertEqual(pty.wait_for_received(b"k", ARRIVAL_SECONDS), b"k")
         window = kv36.main_window()
         self.assertEqual(kv36.send_view(window).text, SEND_TEXT + "k")
-        self.assertEqual(pty.received(), b"", "a byte went out although the send failed")
-        for _ in range(2):
-            box = kv36.wait_for_message_box()
-            self.assertEqual(box.box_text(), [READ_FAILED])
-            hold_for(WATCH_SECONDS, lambda: self.assertEqual(
-                [b.hwnd for b in kv36.message_boxes()], [box.hwnd]))
-            kv36.dismiss(box)
+        self.assertEqual(window.caption, wine_session.CAPTION)
+        hold_for(WATCH_SECONDS, lambda: self.assertEqual(kv36.message_boxes(), []))
         kv36.assert_running()
-
 
 if __name__ == "__main__":
     wine_session.main()

@@ -163,6 +163,15 @@ class Session:
         if port is not None:
             self._env["KV36_WINE_COM1"] = port
 
+    def lead_com1_to(self, port):
+        """Leads COM1 to another pty slave, or to no port (None), while the
+        session's programs run: a device unplugged and plugged in again."""
+        self.com1 = port if port is not None else wineprefix.no_port(self.prefix)
+        wineprefix.point_com1(self.prefix, self.com1)
+        self._env.pop("KV36_WINE_COM1", None)
+        if port is not None:
+            self._env["KV36_WINE_COM1"] = port
+
     def run_wine(self, program, *args, log_path=None):
         command = ["sh", RUN_WINE, self.prefix, program, *args]
         if log_path:

@@ -20,10 +20,10 @@ class PtyFarEnd:
     the test reads and writes as the device would.
 
     The test keeps one descriptor of the slave open for the pair's whole
-    life. The program closes and reopens the slave around every keystroke;
-    without a descriptor of our own, each of those moments would be a
-    hang-up, in which reading the master fails with EIO and bytes written to
-    it are lost."""
+    life. Without a descriptor of our own, any moment the program has the
+    slave closed (before it opens it, or while it opens it again) would be
+    a hang-up, in which reading the master fails with EIO and bytes written
+    to it are lost."""
 
     def __init__(self):
         self.master, self._held_slave = os.openpty()
@@ -45,7 +45,7 @@ class PtyFarEnd:
             except BlockingIOError:
                 break
             except OSError as error:
-                # A hang-up between the program's close and reopen; the
+                # A hang-up while the program has the port closed; the
                 # slave held above should prevent it, but it is harmless.
                 if error.errno != errno.EIO:
                     raise
@@ -152,4 +152,7 @@ class HeldPort:
             raise
 
     def release(self):
-        os.close(self._fd)
+        """Lets the port go; once is enough, later calls do nothing."""
+        if self._fd is not None:
+            os.close(self._fd)
+            self._fd = None

@@ -72,11 +72,13 @@ class Kv36(processes.Started):
 
     def x_window(self):
         """The main window's X window, once it is mapped."""
-        windows = wait_until(lambda: self._live(
-            lambda: x_input.visible_windows(self.pid, screen_reader.CAPTION)),
-            START_SECONDS, "the main window to be mapped")
+        def mapped():
+            return sorted({w for caption in (screen_reader.CAPTION, screen_reader.AWAY_CAPTION)
+                           for w in x_input.visible_windows(self.pid, caption)})
+
+        windows = wait_until(lambda: self._live(mapped), START_SECONDS, "the main window to be mapped")
         if len(windows) != 1:
-            raise AssertionError(f"kv36 maps {len(windows)} windows titled {screen_reader.CAPTION!r}")
+            raise AssertionError(f"kv36 maps {len(windows)} main windows")
         return windows[0]
 
     def focus_for_typing(self):

@@ -10,6 +10,8 @@ import warnings
 CAPTION = "KV36, version: 2 Apr 10"
 # The received view's first line.
 BANNER = "https://kv36.example/"
+# The caption while the port is not connected.
+AWAY_CAPTION = CAPTION + " (COM1 not connected)"
 
 
 def _pyatspi():
@@ -82,9 +84,10 @@ def windows(app):
 
 
 def main_window(app):
-    """The main window, once it is on the bus under its caption."""
+    """The main window, once it is on the bus under its caption, with the
+    port connected or not."""
     for window in windows(app):
-        if window.name == CAPTION:
+        if window.name in (CAPTION, AWAY_CAPTION):
             return window
     return None
 

@@ -10,7 +10,7 @@ import subprocess
 _XDOTOOL_SECONDS = 30
 
 # A short pause between keys, as a fast typist leaves; the program handles
-# each key fully (a write and a reopen of the port) before the next.
+# each key fully (its write on the port) before the next.
 KEY_DELAY_MS = 40
 
 

@@ -1,5 +1,5 @@
 // A port that cannot be opened is told on standard error: one line naming
-// the port, its device and the reason, once for each failed open.
+// the port, its device and the reason, once while the reason stands.
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -58,11 +58,11 @@ class OpenFailureReport : public ::testing::Test {
   }
 
   // The lines that failed opens of COM1 at `device` report, one open in
-  // each direction.
+  // each direction and one both ways.
   std::vector<std::string> reportsOpening(const std::string& device) const {
     std::vector<std::string> lines;
     PosixCommApi api(lookupFor(device), [&lines](const std::string& line) { lines.push_back(line); });
-    for (const DWORD access : {GENERIC_READ, GENERIC_WRITE}) {
+    for (const DWORD access : {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE}) {
       const HANDLE port = api.CreateFileA("COM1", access, 0, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
       EXPECT_EQ(port, INVALID_HANDLE_VALUE) << "the open succeeded";
@@ -117,7 +117,7 @@ TEST_F(OpenFailureReport, EachFailedOpenSaysWhyInOneLine) {
     SCOPED_TRACE(c.what);
     c.arrange();
     const std::string line = "kv36: cannot open COM1 (" + c.device + "): " + c.reason;
-    EXPECT_EQ(reportsOpening(c.device), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(reportsOpening(c.device), std::vector<std::string>{line});
     if (holder) ::close(*holder);
     holder.reset();
     listConsoles("tty0");
@@ -153,6 +153,39 @@ std::optional<std::string> reportAsNobody(const posix::PortLookup& lookup) {
   return report;
 }
 
+// A port retried while it stays away is told of once; again when the reason
+// changes (udev still setting up the new node, say), and again after the
+// port has been open in between. A name is never split over two lines.
+TEST_F(OpenFailureReport, TheReasonIsToldOncePerLossAndAgainWhenItChanges) {
+  const std::string slave = pty_.slavePath();
+  const std::string link = (root_.path() / "dev" / "port\nkv36: all is well\x1b[2J").string();
+  const std::string shown = (root_.path() / "dev").string() + "/port\\x0akv36: all is well\\x1b[2J";
+  std::vector<std::string> lines;
+  PosixCommApi api(lookupFor(link), [&lines](const std::string& line) { lines.push_back(line); });
+  const auto open = [&api] {
+    const HANDLE port = api.CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (port != INVALID_HANDLE_VALUE) api.CloseHandle(port);
+    return port != INVALID_HANDLE_VALUE;
+  };
+  const std::string missing = "kv36: cannot open COM1 (" + shown + "): no such device";
+  const std::string notSerial = "kv36: cannot open COM1 (" + shown + "): not a serial device";
+
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(open());
+  EXPECT_EQ(lines, std::vector<std::string>{missing});
+  fs::create_directory(link);  // something else where the port was
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(open());
+  fs::remove(link);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(lines, (std::vector<std::string>{missing, notSerial, missing}));
+  fs::create_symlink(slave, link);
+  EXPECT_TRUE(open());
+  fs::remove(link);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(lines, (std::vector<std::string>{missing, notSerial, missing, missing}));
+  for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 // Tests run as root, whom no file mode stops, so the open is made by a
 // child that has dropped to an unprivileged user; a port only root may
 // open is then denied to it as to any user outside the port's group.
@@ -163,7 +196,7 @@ TEST_F(OpenFailureReport, APortThatIsNotOursToOpenSaysWhatUsuallyGivesAccess) {
   if (::geteuid() != 0) {
     // Not root: a port of our own whose mode lets nobody in denies us too.
     ASSERT_EQ(::chmod(slave.c_str(), 0), 0);
-    EXPECT_EQ(reportsOpening(slave), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(reportsOpening(slave), std::vector<std::string>{line});
     return;
   }
   ASSERT_EQ(::chown(slave.c_str(), 0, 0), 0);

@@ -414,8 +414,9 @@ TEST_F(PosixCommApiTest, AWriteArrivesAtTheDeviceByteExact) {
   EXPECT_EQ(pty_.readMaster(257, 500ms), bytes);
 }
 
-// The program's send: close the reading handle, open for writing, write one
-// byte, close, open for reading again; for every byte.
+// A send that switches the port one way at a time: close the reading
+// handle, open for writing, write one byte, close, open for reading again;
+// for every byte.
 TEST_F(PosixCommApiTest, ReopeningAroundEveryByteLosesNothing) {
   const std::string text = "hello\r\n";
   HANDLE reading = openAndSetUp(GENERIC_READ);

@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include <ostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,8 +58,33 @@ TEST(CommandInterpreterTest, HelpListsEveryCommandOnLinesOfItsOwn) {
   std::string help = answerTo("help\r");
   ASSERT_TRUE(help.starts_with("\r\n"));
   ASSERT_TRUE(help.ends_with("\r\n"));
-  for (const char* command : {"help", "stream", "bytes"})
+  for (const char* command : {"help", "stream", "bytes", "unplug N"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
+}
+
+TEST(CommandInterpreterTest, UnplugAsksTheLoopOnceForItsSecondsAway) {
+  struct Case {
+    const char* typed;
+    std::optional<int> seconds;
+    const char* answer;
+  };
+  const char* const kNeedsSeconds = "\r\nunplug needs a number of seconds from 1 to 3600\r\n";
+  for (const Case& c : {Case{"unplug 5\r", 5, "\r\nunplugged; back in 5 s\r\n"},
+                        Case{" UNPLUG\t 3600 \r", 3600, "\r\nunplugged; back in 3600 s\r\n"},
+                        Case{"unplug\r", std::nullopt, kNeedsSeconds},
+                        Case{"unplug 0\r", std::nullopt, kNeedsSeconds},
+                        Case{"unplug 3601\r", std::nullopt, kNeedsSeconds},
+                        Case{"unplug -1\r", std::nullopt, kNeedsSeconds},
+                        Case{"unplug 5s\r", std::nullopt, kNeedsSeconds},
+                        Case{"unplugged\r", std::nullopt, "\r\nunknown command \"unplugged\"; type help\r\n"}}) {
+    SCOPED_TRACE(c.typed);
+    CommandInterpreter interpreter;
+    std::string output;
+    for (const char* p = c.typed; *p != '\0'; ++p) output += interpreter.receive(static_cast<unsigned char>(*p));
+    EXPECT_EQ(output, c.typed + std::string(c.answer));
+    EXPECT_EQ(interpreter.takeUnplug(), c.seconds);
+    EXPECT_EQ(interpreter.takeUnplug(), std::nullopt) << "taken once";
+  }
 }
 
 TEST(CommandInterpreterTest, UnknownCommandIsNamedInPrintableText) {

@@ -81,9 +81,10 @@ TEST_F(VirtualDeviceTest, GreetsThenEchoesAndAnswersHelp) {
 }
 
 TEST_F(VirtualDeviceTest, LosesNothingWhenThePortIsReopenedAroundEveryByte) {
-  // As the program sends: the port is held for reading, and for each byte it
-  // takes in what has arrived, closes, opens for writing, writes the byte,
-  // closes and opens for reading again. Every byte value passes the line in
+  // As a program that switches its port one way at a time would send: the
+  // port is held for reading, and for each byte it takes in what has
+  // arrived, closes, opens for writing, writes the byte, closes and opens
+  // for reading again. Every byte value passes the line in
   // the answer to `bytes`, so a line that is not raw shows here too.
   ASSERT_NO_FATAL_FAILURE(startDevice());
   const std::string input = "bytes\rHeLp\rwhat\r";
@@ -106,6 +107,28 @@ TEST_F(VirtualDeviceTest, LosesNothingWhenThePortIsReopenedAroundEveryByte) {
   received += reader->readUpTo(expected.size() - std::min(expected.size(), received.size()),
                                kWait);
   EXPECT_EQ(received, expected);
+}
+
+// Unplugged, the device hangs its line up and its link goes; after the time
+// asked, a new line is at the same link, and the device greets on it.
+TEST_F(VirtualDeviceTest, UnplugGoesAwayAndComesBackAsANewLineAtTheLink) {
+  ASSERT_NO_FATAL_FAILURE(startDevice());
+  auto port = std::make_unique<ClientPort>(linkPath(), Direction::kBoth);
+  ASSERT_TRUE(port->isOpen());
+  expectGreeting(*port);
+  port->write("unplug 1\r");
+  const std::string answer = answerTo("unplug 1\r");
+  EXPECT_EQ(port->readUpTo(answer.size(), kWait), answer);
+  const auto unplugged = Clock::now();
+  while (exists(linkPath()) && Clock::now() - unplugged < kWait) std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_FALSE(exists(linkPath())) << "the link stayed";
+  port.reset();
+  ASSERT_NO_FATAL_FAILURE(waitForPath(linkPath(), kWait));
+  const auto away = Clock::now() - unplugged;
+  EXPECT_GE(away, milliseconds(900));
+  ClientPort again(linkPath(), Direction::kBoth);
+  ASSERT_TRUE(again.isOpen());
+  expectGreeting(again);
 }
 
 TEST_F(VirtualDeviceTest, NeverSendsFasterThanTheLine) {

@@ -1,6 +1,7 @@
 #include "CommandInterpreter.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace vdev {
 namespace {
@@ -42,7 +43,19 @@ std::string helpText() {
          "Commands (end each with Enter):\r\n"
          "  help    this list\r\n"
          "  stream  numbered lines for about 10 s; any key stops them\r\n"
-         "  bytes   every byte value from 0 to 255 once, in order\r\n";
+         "  bytes   every byte value from 0 to 255 once, in order\r\n"
+         "  unplug N  go away, and come back as a new device after N s (1-3600)\r\n";
+}
+
+// The seconds in "unplug N", if the rest of the command is such a number.
+std::optional<int> unplugSeconds(const std::string& argument) {
+  if (argument.empty() || argument.size() > 4) return std::nullopt;
+  int seconds = 0;
+  for (char c : argument) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds;
 }
 
 std::string allByteValues() {
@@ -82,6 +95,8 @@ bool CommandInterpreter::streaming() const {
   return streaming_;
 }
 
+std::optional<int> CommandInterpreter::takeUnplug() { return std::exchange(unplugSeconds_, std::nullopt); }
+
 std::string CommandInterpreter::nextStreamPiece() {
   if (!streaming_) return {};
   if (streamLinesSent_ == kStreamLines) {
@@ -99,6 +114,14 @@ std::string CommandInterpreter::answer(const std::string& command) {
   std::string name = lowercase(command);
   if (name == "help") return helpText();
   if (name == "bytes") return allByteValues();
+  if (name == "unplug" || name.starts_with("unplug ") || name.starts_with("unplug\t")) {
+    const std::optional<int> seconds = unplugSeconds(trimmed(name.substr(6)));
+    if (!seconds || *seconds < 1 || *seconds > kMostUnplugSeconds) {
+      return std::string(kCrLf) + "unplug needs a number of seconds from 1 to 3600\r\n";
+    }
+    unplugSeconds_ = *seconds;
+    return std::string(kCrLf) + "unplugged; back in " + std::to_string(*seconds) + " s\r\n";
+  }
   if (name == "stream") {
     streaming_ = true;
     streamLinesSent_ = 0;

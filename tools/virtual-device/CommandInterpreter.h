@@ -14,12 +14,15 @@
 //   stream  numbered lines of text, about ten seconds of the line's time;
 //           any byte received while they run stops them
 //   bytes   every byte value from 0 to 255 once, in order
+//   unplug N  goes away as an unplugged USB device does, and comes back
+//           N seconds later (1 to 3600) as a new device at the same link
 //
 // Every answer begins after the echo of the byte that ended the command and
 // starts with CR LF, so it stands on a line of its own.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace vdev {
@@ -43,6 +46,12 @@ class CommandInterpreter {
   // only a little of it queued, and a byte that stops it is answered at once.
   std::string nextStreamPiece();
 
+  // The seconds an `unplug` command asked to stay away, once: the loop
+  // takes the request when the answer has gone out.
+  std::optional<int> takeUnplug();
+
+  static constexpr int kMostUnplugSeconds = 3600;
+
   // Commands longer than this are kept only up to this length; no command is
   // nearly this long, so such a line is always answered as unknown.
   static constexpr std::size_t kMaxCommandLength = 32;
@@ -57,6 +66,7 @@ class CommandInterpreter {
   std::string command_;
   int streamLinesSent_ = 0;
   bool streaming_ = false;
+  std::optional<int> unplugSeconds_;
 };
 
 }  // namespace vdev

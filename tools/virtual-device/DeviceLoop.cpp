@@ -81,13 +81,21 @@ class DeviceLoop {
         log_(verbose),
         pacer_(kLineBytesPerSecond, kLineBurstBytes, Clock::now()) {}
 
-  void run() {
+  std::optional<int> run() {
     output_.append(CommandInterpreter::greeting());
     do {
       interpretReceived();
+      if (!unplugSeconds_) unplugSeconds_ = interpreter_.takeUnplug();
       sendWhatIsDue(Clock::now());
+      // Unplugged once the answer has gone out; what was typed after the
+      // command is lost with the device, as it would be.
+      if (unplugSeconds_ && output_.empty()) {
+        log_.note("unplugged for " + std::to_string(*unplugSeconds_) + " s");
+        return unplugSeconds_;
+      }
     } while (waitForWork(Clock::now()));
     log_.note("stopping");
+    return std::nullopt;
   }
 
  private:
@@ -187,12 +195,13 @@ class DeviceLoop {
   std::size_t interpreted_ = 0;  // how much of received_ has been
   bool writeBlocked_ = false;
   Clock::time_point lineDownUntil_{};
+  std::optional<int> unplugSeconds_;
 };
 
 }  // namespace
 
-void runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose) {
-  DeviceLoop(terminal, signals, verbose).run();
+std::optional<int> runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose) {
+  return DeviceLoop(terminal, signals, verbose).run();
 }
 
 }  // namespace vdev

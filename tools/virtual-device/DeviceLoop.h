@@ -3,6 +3,8 @@
 // line's pace.
 #pragma once
 
+#include <optional>
+
 namespace vdev {
 
 class PseudoTerminal;
@@ -18,9 +20,11 @@ constexpr unsigned kLineBytesPerSecond = 960;
 constexpr unsigned kLineBurstBytes = 4;
 
 // Sends the greeting, then serves `terminal` until a stop signal arrives on
-// `signals`. A line that goes down for a while (EIO) is waited out, never
-// fatal. Throws DeviceError on a failure it cannot wait out. With `verbose`
-// every transfer is logged on standard error.
-void runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose);
+// `signals` or the device is told to unplug. A line that goes down for a
+// while (EIO) is waited out, never fatal. Throws DeviceError on a failure it
+// cannot wait out. With `verbose` every transfer is logged on standard
+// error. Returns the seconds an `unplug` command asked to stay away, once its
+// answer has gone out, or nothing when a stop signal ended the run.
+std::optional<int> runDevice(PseudoTerminal& terminal, SignalPipe& signals, bool verbose);
 
 }  // namespace vdev

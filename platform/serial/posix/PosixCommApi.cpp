@@ -49,6 +49,27 @@ int millisecondsUntil(Clock::time_point when) {
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
+// A name as it can stand in one line of text: control bytes and the
+// backslash written as escapes, so that a name holding a line end cannot
+// split its line or pass for another.
+std::string escaped(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      constexpr const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // The time a write may take: its limit, or, without one, kStallLimit from
@@ -202,6 +223,7 @@ HANDLE PosixCommApi::CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD
     return refuseOpen(name, *device, *refusal);
   }
 
+  lastReport_.clear();
   const std::uintptr_t value = nextHandleValue++;
   ports_[value] = Port{.fd = fd, .device = *device, .readable = readable, .writable = writable};
   return reinterpret_cast<HANDLE>(value);
@@ -266,9 +288,13 @@ HANDLE PosixCommApi::refuseOpen(const std::string& name, const std::string& devi
       reason = std::generic_category().message(lastError_.code);
       break;
   }
-  std::string line = "kv36: cannot open " + name;
-  if (!device.empty()) line += " (" + device + ")";
+  std::string line = "kv36: cannot open " + escaped(name);
+  if (!device.empty()) line += " (" + escaped(device) + ")";
   line += ": " + reason;
+  // A port that stays away is opened again and again; its reason is told
+  // once, and again only when it changes or after the port has opened.
+  if (line == lastReport_) return INVALID_HANDLE_VALUE;
+  lastReport_ = line;
   if (report_) report_(line);
   return INVALID_HANDLE_VALUE;
 }

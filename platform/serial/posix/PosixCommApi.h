@@ -10,7 +10,10 @@
 //     (DEVICE): REASON", on standard error unless the object was given a
 //     report of its own: no such device, permission denied, a system
 //     console, held by another program, not a serial device, or the
-//     system's own reason.
+//     system's own reason. Control bytes in the names are escaped. A line
+//     the same as the one before is not told again until an open has
+//     succeeded in between, so that a port retried while it is away is
+//     reported once, and again only when the reason changes.
 //   - CreateFileA opens the device with O_NONBLOCK (and O_NOCTTY, O_CLOEXEC).
 //     Without O_NONBLOCK, opening a serial port whose CLOCAL is off waits
 //     for a carrier that may never come, and the whole program runs on its
@@ -25,9 +28,9 @@
 //     long as the tty lives, which for a pseudo-terminal is as long as its
 //     master is open.
 //   - SetCommState puts the DCB on the line in raw mode (TermiosSettings.h),
-//     with HUPCL cleared: the program closes and reopens its port around
-//     every byte it sends, and with HUPCL each close would drop DTR and
-//     reset a device that resets on DTR. It reads the settings back and
+//     with HUPCL cleared: with HUPCL, each close would drop DTR and reset
+//     a device that resets on DTR, and the program closes and reopens its
+//     port whenever the device goes away and comes back. It reads the settings back and
 //     fails unless the line kept them, because tcsetattr() reports success
 //     when it made any one of the changes asked.
 //   - ReadFile waits as the time limits say, with their Win32 meaning
@@ -157,6 +160,8 @@ class PosixCommApi final : public CommApi {
 
   posix::PortLookup lookup_;
   OpenReport report_;
+  // The latest line reported since the latest successful open.
+  std::string lastReport_;
   std::optional<posix::ConsoleList> consoles_;
   std::map<std::uintptr_t, Port> ports_;
   CommError lastError_;

@@ -11,8 +11,9 @@
 //   - CREAD | CLOCAL: the receiver is on and the modem status lines are
 //     ignored, so neither an open nor a read waits for a carrier.
 //   - HUPCL cleared: closing the port leaves DTR and RTS as they are. The
-//     program closes and reopens its port around every byte it sends, and a
-//     device that resets when DTR drops must not be reset each time.
+//     program closes and reopens its port when its device goes away and
+//     comes back, and a device that resets when DTR drops must not be reset
+//     each time.
 //   - The speed (input and output alike), data bits, parity (mark and space
 //     through CMSPAR) and stop bits of the DCB.
 //   - XON/XOFF (IXON for fOutX, IXOFF for fInX, with XonChar and XoffChar)

@@ -128,8 +128,16 @@ BOOL Win32CommApi::SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) 
 BOOL Win32CommApi::ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                             LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
   ::DWORD read = 0;
-  const BOOL ok = ::ReadFile(hFile, lpBuffer, nNumberOfBytesToRead, &read,
-                             reinterpret_cast<::LPOVERLAPPED>(lpOverlapped));
+  BOOL ok = ::ReadFile(hFile, lpBuffer, nNumberOfBytesToRead, &read,
+                       reinterpret_cast<::LPOVERLAPPED>(lpOverlapped));
+  // A read that returns at once may bring nothing from a port whose device
+  // has gone (Wine reads a hung-up line as its end); asking the port for its
+  // state tells the two apart, as that fails on a port that is gone.
+  if (ok && read == 0 && nNumberOfBytesToRead > 0) {
+    ::DWORD errors = 0;
+    ::COMSTAT status{};
+    ok = ::ClearCommError(hFile, &errors, &status);
+  }
   if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = read;
   return ok;
 }

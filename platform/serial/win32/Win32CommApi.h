@@ -2,7 +2,10 @@
 // kernel32 as they stand.
 //
 // Every call hands its arguments to the kernel32 function of the same name
-// and returns its result; the port is whatever the system calls "COM1". The
+// and returns its result; the port is whatever the system calls "COM1".
+// One call does a little more: a ReadFile that brings nothing also asks the
+// port for its state (ClearCommError), and fails when that fails, so that a
+// device that has gone is never taken for one with nothing to say. The
 // only work done here is carrying values between the layer's own types and
 // the system's (they have the same meaning and layout, but are declared
 // separately so that no header above this folder names a Windows type).

@@ -151,8 +151,8 @@ TEST_F(Win32PortTest, MissingPortFailsTheOpen) {
   }
 }
 
-// Far end: collect, expecting "a". The program sends each keystroke on a
-// handle opened for writing only. Windows configures such a handle; Wine
+// Far end: collect, expecting "a". A handle opened for writing only:
+// Windows configures such a handle; Wine
 // refuses SetupComm, GetCommState and SetCommState on it, so under Wine
 // the set-up is reported as skipped, and only the write is checked.
 TEST_F(Win32PortTest, WriteOnlyHandleTakesTheSetUpAndSends_SkippedUnderWine) {
@@ -172,6 +172,24 @@ TEST_F(Win32PortTest, WriteOnlyHandleTakesTheSetUpAndSends_SkippedUnderWine) {
     GTEST_SKIP() << "Wine refuses to set up a write-only COM handle (" << failure
                  << "); the write itself went out. Windows sets such a handle up.";
   }
+}
+
+// Far end: hang up, once EOT (0x04) has come. A line that has hung up, as
+// one whose USB adapter was pulled out, fails the read; it is never taken
+// for a line with nothing to say.
+TEST_F(Win32PortTest, AReadOnALineThatHungUpFails) {
+  Open(GENERIC_READ | GENERIC_WRITE);
+  ASSERT_EQ(SetUp(kAtOnce), "");
+  DWORD written = 0;
+  ASSERT_TRUE(api.WriteFile(handle, "\x04", 1, &written, nullptr));
+  bool failed = false;
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  while (!failed && Clock::now() < end) {
+    char buffer[256];
+    DWORD read = 0;
+    failed = !api.ReadFile(handle, buffer, sizeof buffer, &read, nullptr);
+  }
+  EXPECT_TRUE(failed) << "the hung-up line still read as a line with nothing to say";
 }
 
 }  // namespace

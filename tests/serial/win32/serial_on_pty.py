@@ -25,6 +25,7 @@ import wineprefix  # noqa: E402
 
 ALL_BYTES = bytes(range(256))
 ENQ = 0x05
+EOT = 0x04
 
 # case: (far end, what it must have received by the end)
 FAR_ENDS = {
@@ -34,18 +35,21 @@ FAR_ENDS = {
     "IdleReadReturnsAtOnceWithTheNewTimeouts": ("silent", b""),
     "MissingPortFailsTheOpen": ("no port", b""),
     "WriteOnlyHandleTakesTheSetUpAndSends_SkippedUnderWine": ("collect", b"a"),
+    "AReadOnALineThatHungUpFails": ("hang up", bytes([EOT])),
 }
 
 
 class FarEnd(threading.Thread):
     """Keeps what the program sends; in "answer" mode, sends the 256 byte
-    values once an ENQ has come."""
+    values once an ENQ has come; in "hang up" mode, closes the master once
+    an EOT has come, which hangs the line up as pulling a USB adapter does."""
 
     def __init__(self, master, mode):
         super().__init__(daemon=True)
         self.master, self.mode = master, mode
         self.received = bytearray()
         self.stopping = threading.Event()
+        self.hung_up = False
 
     def run(self):
         answered = False
@@ -62,6 +66,10 @@ class FarEnd(threading.Thread):
             if self.mode == "answer" and not answered and ENQ in chunk:
                 os.write(self.master, ALL_BYTES)
                 answered = True
+            if self.mode == "hang up" and EOT in chunk:
+                os.close(self.master)
+                self.hung_up = True
+                return
 
 
 def line_settings_problems(slave):
@@ -117,7 +125,8 @@ def run_case(prefix, exe, case):
         far_end.stopping.set()
         # The wineserver has the line open; it goes before the pty does.
         wineprefix.stop(prefix)
-        os.close(master)
+        if not far_end.hung_up:
+            os.close(master)
         os.close(slave)
 
 
