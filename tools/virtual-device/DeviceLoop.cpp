@@ -41,6 +41,9 @@ constexpr milliseconds kHangUpPause{100};
 
 // A blocked write waits for POLLOUT, and tries again after this at the latest.
 constexpr milliseconds kBlockedWriteRetry{50};
+// How long an unplugged device waits for its last answer to be read before
+// its line goes.
+constexpr milliseconds kAnswerReadLimit{2000};
 
 class Log {
  public:
@@ -87,9 +90,10 @@ class DeviceLoop {
       interpretReceived();
       if (!unplugSeconds_) unplugSeconds_ = interpreter_.takeUnplug();
       sendWhatIsDue(Clock::now());
-      // Unplugged once the answer has gone out; what was typed after the
-      // command is lost with the device, as it would be.
+      // Unplugged once the answer has gone out and been read; what was
+      // typed after the command is lost with the device, as it would be.
       if (unplugSeconds_ && output_.empty()) {
+        terminal_.awaitRead(kAnswerReadLimit);
         log_.note("unplugged for " + std::to_string(*unplugSeconds_) + " s");
         return unplugSeconds_;
       }

@@ -1,11 +1,13 @@
 #include "PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "DeviceError.h"
 
@@ -94,6 +96,19 @@ PseudoTerminal::Result PseudoTerminal::read(char* into, std::size_t capacity) {
 PseudoTerminal::Result PseudoTerminal::write(std::string_view bytes) {
   return classify(::write(master_, bytes.data(), bytes.size()), Status::kWouldBlock,
                   "cannot write to the pseudo-terminal");
+}
+
+void PseudoTerminal::awaitRead(std::chrono::milliseconds limit) const {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + limit;
+  // Bytes written to the master reach the slave's queue a moment later, so
+  // the queue counts as read only once it has been seen empty twice.
+  for (int seenEmpty = 0; seenEmpty < 2 && Clock::now() < end;) {
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) != 0) return;
+    seenEmpty = unread == 0 ? seenEmpty + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace vdev

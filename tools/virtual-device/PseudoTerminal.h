@@ -11,6 +11,7 @@
 // input is not held for a newline before a program has opened the port.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ class PseudoTerminal {
   // Sends bytes to the other side; may send only some of them.
   // Throws DeviceError on any failure other than the two above.
   Result write(std::string_view bytes);
+
+  // Waits, for `limit` at most, until the program on the slave has read
+  // what was sent to it: closing the master throws away whatever it has not
+  // read yet.
+  void awaitRead(std::chrono::milliseconds limit) const;
 
  private:
   int master_ = -1;
