@@ -3,49 +3,44 @@
 // How it works:
 //   - A port name goes through the port table (PortNames.h): "COM1" is the
 //     device in KV36_COM1, else /dev/ttyS0. A system console (ConsoleList.h,
-//     read at the first open) is refused before it is ever opened: one
-//     stat() of the device before the open, one fstat() of the descriptor
-//     after it. Without the list of consoles no port is opened at all.
-//   - A failed CreateFileA says why in one line, "kv36: cannot open COM1
-//     (DEVICE): REASON", on standard error unless the object was given a
-//     report of its own: no such device, permission denied, a system
-//     console, held by another program, not a serial device, or the
-//     system's own reason. Control bytes in the names are escaped. A line
-//     the same as the one before is not told again until an open has
-//     succeeded in between, so that a port retried while it is away is
-//     reported once, and again only when the reason changes.
-//   - CreateFileA opens the device with O_NONBLOCK (and O_NOCTTY, O_CLOEXEC).
-//     Without O_NONBLOCK, opening a serial port whose CLOCAL is off waits
-//     for a carrier that may never come, and the whole program runs on its
-//     one GUI thread. The descriptor stays non-blocking.
-//   - It then takes the port exclusively, twice over: flock(LOCK_EX |
-//     LOCK_NB) and TIOCEXCL. TIOCEXCL makes the kernel refuse every later
-//     open of the tty except root's (CAP_SYS_ADMIN), and it cannot see a
-//     descriptor that was open before it. The advisory flock is refused to
-//     every second taker that asks for it, root and this process's own
-//     other handles included. Each covers what the other misses. CloseHandle
-//     clears TIOCEXCL before close(), since the kernel keeps the flag for as
-//     long as the tty lives, which for a pseudo-terminal is as long as its
-//     master is open.
+//     read at the first open) is refused before it is ever opened: one stat()
+//     of the device before the open, one fstat() of the descriptor after it.
+//     Without the list of consoles no port is opened at all.
+//   - A failed CreateFileA says why in one line (OpenFailureReport.cpp), "kv36:
+//     cannot open COM1 (DEVICE): REASON", on standard error unless the object
+//     was given a report of its own: no such device, permission denied, a
+//     system console, held by another program, not a serial device, or the
+//     system's own reason. Control bytes in the names are escaped. A line the
+//     same as the one before is not told again until an open has succeeded in
+//     between, so that a port retried while it is away is reported once, and
+//     again only when the reason changes.
+//   - CreateFileA (PortOpening.cpp) opens the device with O_NONBLOCK (and
+//     O_NOCTTY, O_CLOEXEC). Without O_NONBLOCK, opening a serial port whose
+//     CLOCAL is off waits for a carrier that may never come, and the whole
+//     program runs on its one GUI thread. The descriptor stays non-blocking.
+//   - It then takes the port exclusively, twice over (PortLock.cpp):
+//     flock(LOCK_EX | LOCK_NB) and TIOCEXCL, each covering what the other
+//     misses. CloseHandle clears TIOCEXCL before close(), since the kernel
+//     keeps the flag for as long as the tty lives.
 //   - SetCommState puts the DCB on the line in raw mode (TermiosSettings.h),
-//     with HUPCL cleared: with HUPCL, each close would drop DTR and reset
-//     a device that resets on DTR, and the program closes and reopens its
-//     port whenever the device goes away and comes back. It reads the settings back and
-//     fails unless the line kept them, because tcsetattr() reports success
+//     with HUPCL cleared: with HUPCL, each close would drop DTR and reset a
+//     device that resets on DTR, and the program closes and reopens its port
+//     whenever the device goes away and comes back. It reads the settings back
+//     and fails unless the line kept them, because tcsetattr() reports success
 //     when it made any one of the changes asked.
-//   - ReadFile waits as the time limits say, with their Win32 meaning
-//     (ReadTimeouts.h). The program asks for "return at once with what has
-//     arrived", since it polls from its GUI thread. Bytes that came before
+//   - ReadFile (PortReading.cpp) waits as the time limits say, with their Win32
+//     meaning (ReadTimeouts.h). The program asks for "return at once with what
+//     has arrived", since it polls from its GUI thread. Bytes that came before
 //     a hang-up are handed on; a hang-up (POLLHUP, POLLERR, or a read of 0
-//     bytes while poll() said readable) with nothing read fails the read; it
-//     is never a read of nothing.
-//   - WriteFile hands every byte to the driver and waits until the output
-//     queue has drained, all within the write limit (multiplier * bytes +
-//     constant, in ms). A write that misses its limit fails, and what is
-//     still queued is discarded so that the next close() does not wait for
-//     it. With both write values 0 there is no overall limit, but a write
-//     still gives up after kStallLimit without any progress, so that a line
-//     held by flow control cannot block the program for ever.
+//     bytes while poll() said readable) with nothing read fails the read; it is
+//     never a read of nothing.
+//   - WriteFile (PortWriting.cpp) hands every byte to the driver and waits
+//     until the output queue has drained, all within the write limit
+//     (multiplier * bytes + constant, in ms). A write that misses its limit
+//     fails, and what is still queued is discarded so that the next close()
+//     does not wait for it. With both write values 0 there is no overall limit,
+//     but a write still gives up after kStallLimit without any progress, so
+//     that a line held by flow control cannot block the program for ever.
 //
 // Not implemented: overlapped I/O, queue sizes (Linux has no such setting;
 // SetupComm checks its arguments only), and the DCB settings that
@@ -53,8 +48,9 @@
 //
 // Every call fails on a handle this object did not issue or has closed.
 // Handles are never reused within the process. lastError() tells why the
-// latest failed call failed; errno is read in one place only, in the
-// source file, right after the system call that set it.
+// latest failed call failed; errno is read in one place only
+// (posix::currentErrno, SystemCalls.h), right after the system call that
+// set it.
 #pragma once
 
 #include <chrono>
@@ -143,6 +139,12 @@ class PosixCommApi final : public CommApi {
   // Reports the failed open of `name` (`device`, when known) and returns
   // INVALID_HANDLE_VALUE; lastError() already tells the failure.
   HANDLE refuseOpen(const std::string& name, const std::string& device, OpenRefusal why);
+  // Takes the port open on fd for this handle alone (PortLock.cpp); why
+  // not, when it cannot, with lastError() telling the failure.
+  std::optional<OpenRefusal> lockExclusively(int fd, const std::string& device);
+  // Clears the kernel's exclusive flag before the descriptor closes; false
+  // (errno set) when the ioctl fails.
+  static bool releaseLock(int fd);
   // The consoles, read once; nothing while they cannot be read.
   const posix::ConsoleList* consoleList();
   std::string consoleListPath() const;
