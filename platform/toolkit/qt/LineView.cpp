@@ -6,11 +6,13 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/ControlPicture.h"
 #include "toolkit/Cp1252.h"
 #include "toolkit/TMemo.h"
 #include "toolkit/qt/QuietScrollBar.h"
@@ -121,6 +123,11 @@ void LineView::UpdateFontMetrics() {
     glyphs_[static_cast<std::size_t>(byte)] = QChar(static_cast<char16_t>(glyph));
     const qreal advance = metrics.horizontalAdvance(QString(glyphs_[static_cast<std::size_t>(byte)]));
     fitsColumn_[static_cast<std::size_t>(byte)] = std::abs(advance - columnWidth_) < 0.01;
+    QPainterPath picture;
+    if (IsControlByte(static_cast<std::uint8_t>(byte))) {
+      picture.addText(QPointF(0, 0), font(), QString(glyphs_[static_cast<std::size_t>(byte)]));
+    }
+    picturePaths_[static_cast<std::size_t>(byte)] = picture;
   }
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -137,6 +138,9 @@ class LineView : public QAbstractScrollArea {
   // are drawn one by one in their own column.
   std::array<QChar, 256> glyphs_{};
   std::array<bool, 256> fitsColumn_{};
+  // The outline of each control byte's picture in the font, made once per
+  // font: shaping a glyph into a path at every paint is what costs.
+  std::array<QPainterPath, 256> picturePaths_{};
 
   bool takeInPending_ = false;
   bool dragging_ = false;

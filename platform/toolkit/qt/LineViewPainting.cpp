@@ -20,11 +20,9 @@ QColor ToQColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 // A control byte's picture in its cell, stretched to fill it (see
 // toolkit/ControlPicture.h), on paper unless paper is invalid (the
 // selection's colour stays behind it then).
-void DrawControlPicture(QPainter& painter, const QFont& font, QChar glyph, const QRectF& cell, const QColor& paper,
+void DrawControlPicture(QPainter& painter, const QPainterPath& picture, const QRectF& cell, const QColor& paper,
                         const QColor& ink) {
   if (paper.isValid()) painter.fillRect(cell, paper);
-  QPainterPath picture;
-  picture.addText(QPointF(0, 0), font, QString(glyph));
   const QRectF box = picture.boundingRect();
   const PictureFit fit =
       FitPicture({box.left(), box.top(), box.width(), box.height()}, {cell.left(), cell.top(), cell.width(), cell.height()});
@@ -88,7 +86,7 @@ void LineView::DrawRow(QPainter& painter, int row, int y, int firstColumn, int l
     const auto byte = static_cast<unsigned char>(line[static_cast<std::size_t>(column)]);
     if (!IsControlByte(byte)) continue;
     const bool marked = column >= selFirst && column < selLast;
-    DrawControlPicture(painter, font(), glyphs_[byte], QRectF(ColumnX(column), y, columnWidth_, rowHeight_),
+    DrawControlPicture(painter, picturePaths_[byte], QRectF(ColumnX(column), y, columnWidth_, rowHeight_),
                        marked ? QColor() : ToQColor(kControlPaper),
                        marked ? palette().color(group, QPalette::HighlightedText) : ToQColor(kControlInk));
   }
