@@ -2,10 +2,10 @@
 // of the line, the slave is the port a program opens.
 //
 // On Linux, while no process has the slave open, reads on the master fail
-// with EIO and poll() reports POLLHUP. A program that closes and reopens its
-// port around every keystroke would leave the master in that state between
-// its opens, so this object keeps its own slave descriptor open for its whole
-// life. That descriptor is never read from and never locked: it only keeps
+// with EIO and poll() reports POLLHUP. A program that closes its port and
+// opens it again (kv36 after a failed read, other programs around every
+// write) would leave the master in that state between its opens, so this
+// object keeps its own slave descriptor open for its whole life. That descriptor is never read from and never locked: it only keeps
 // the line up, and it holds the line's settings (raw, 9600 baud) from the
 // start, so that the greeting is not echoed back by the line discipline and
 // input is not held for a newline before a program has opened the port.
