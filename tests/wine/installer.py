@@ -94,7 +94,7 @@ def main():
         print(f"installer: {args.installer} is missing: scripts/package-windows builds it",
               file=sys.stderr)
         return 1
-    wineprefix.make(prefix, headless=True)
+    wineprefix.make(prefix, headless=True, menus=False)
     try:
         problems = check(prefix, os.path.abspath(args.installer), os.path.abspath(args.exe))
     finally:

@@ -13,9 +13,12 @@ kept away from ctest, whose output pipe it would otherwise hold open.
 
 Every Wine process runs with the consoles masked (scripts/without-console),
 and with a home of the prefix's own (<prefix>/kv36/home, and the XDG
-folders in it): what Wine writes for its user, such as the menu entries and
-icons its menu builder makes when an installer runs, stays in the prefix
-instead of reaching the real user's desktop menu.
+folders in it): whatever Wine writes for its user stays in the prefix. A
+prefix that runs an installer also has Wine's menu builder turned off, so
+that the installer's Start menu entry makes no desktop menu entry or icon
+at all. Only there: with the menu builder off, every program start under
+ctest took a second longer (0.16 s to 1.24 s a unit test), enough to time
+out the end-to-end tests.
 
 usage: wineprefix.py make PREFIX [--headless]   make the prefix afresh and start it
        wineprefix.py stop PREFIX                  end its wineserver
@@ -69,10 +72,14 @@ def _log(prefix):
     return open(os.path.join(prefix, "kv36", "wine.log"), "ab")
 
 
-def wine_tool(prefix, *command, timeout=120, check=True):
-    """Runs a Wine tool (wineboot, reg, wineserver) to its end; returns its exit status."""
+def wine_tool(prefix, *command, timeout=120, check=True, overrides=None):
+    """Runs a Wine tool (wineboot, reg, wineserver) to its end; returns its
+    exit status. `overrides`, if given, stands for the DLL overrides."""
+    env = _environment(prefix)
+    if overrides is not None:
+        env["WINEDLLOVERRIDES"] = overrides
     with _log(prefix) as log:
-        return subprocess.run(_masked(list(command)), env=_environment(prefix),
+        return subprocess.run(_masked(list(command)), env=env,
                               stdin=subprocess.DEVNULL, stdout=log, stderr=log, check=check,
                               timeout=timeout).returncode
 
@@ -157,18 +164,21 @@ def link_wine_fonts(prefix):
             os.symlink(os.path.join(WINE_FONTS, name), link)
 
 
-def make(prefix, headless=False):
+def make(prefix, headless=False, menus=True):
     """Makes the prefix afresh: 32-bit, COM1 mapped to a missing port, Wine's
     own fonts, and a display driver that leaves placement to the program
     (there is no window manager under Xvfb, and a managed window freezes for
-    2 s at every close without one), or the null display driver. Leaves its
-    wineserver running."""
+    2 s at every close without one), or the null display driver; with menus
+    False, no menu builder. Leaves its wineserver running."""
     stop(prefix)
     subprocess.run(["rm", "-rf", prefix], check=True)
     os.makedirs(no_port(prefix))
     os.symlink(no_port(prefix), com1_link(prefix))
     started = time.monotonic()
-    wine_tool(prefix, "wineboot", "-i", timeout=300)
+    # Without menus, the menu builder is off from the prefix's first start
+    # on: while it is made here, and then through the prefix's own settings.
+    overrides = None if menus else "mscoree,mshtml=;winemenubuilder.exe=d"
+    wine_tool(prefix, "wineboot", "-i", timeout=300, overrides=overrides)
     link_wine_fonts(prefix)
     settings = [
         (r"HKLM\Software\Wine\Ports", "COM1", com1_link(prefix)),
@@ -177,6 +187,9 @@ def make(prefix, headless=False):
     ]
     if headless:
         settings.append((r"HKCU\Software\Wine\Drivers", "Graphics", "null"))
+    if not menus:
+        # "" is "disabled".
+        settings.append((r"HKCU\Software\Wine\DllOverrides", "winemenubuilder.exe", ""))
     for key, name, value in settings:
         wine_tool(prefix, "wine", "reg", "add", key, "/v", name, "/d", value, "/f")
     # The mount manager reads the port mapping when Wine starts.
