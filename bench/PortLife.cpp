@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Inspector.h"
+#include "ShownText.h"
 #include "serial/posix/PosixCommApi.h"
 #include "support/BoxWatcher.h"
 #include "support/FarEnd.h"
@@ -66,12 +67,7 @@ class Window {
   TKV36f1& Form() { return *form_; }
   bool PortOpen() const { return inspect_.PortState() == PortOpenBothWays; }
   std::string Shown() const {
-    std::string shown;
-    for (int i = 1; i < form_->meRecd->Lines().Count(); ++i) {
-      const std::string line = form_->meRecd->Lines()[i];
-      if (line.size() > 2) shown += line.substr(2);
-    }
-    return shown;
+    return ShownSinceBanner(*form_);
   }
   void Key(char key) { form_->meSendKeyPress(nullptr, key); }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Inspector.h"
+#include "ShownText.h"
 #include "MessageBoxes.h"
 #include "serial/posix/PosixCommApi.h"
 #include "support/Pty.h"
@@ -77,12 +78,7 @@ class KeystrokeLossTest : public ::testing::Test {
     inspect = std::make_unique<TKV36f1Inspector>(*form);
   }
   std::string Shown() const {
-    std::string shown;
-    for (int i = 1; i < form->meRecd->Lines().Count(); ++i) {
-      const std::string line = form->meRecd->Lines()[i];
-      if (line.size() > 2) shown += line.substr(2);
-    }
-    return shown;
+    return ShownSinceBanner(*form);
   }
   // Runs the window, a key every `every` while `keys` last, then until the
   // device is done and `expected` bytes have been shown, or 5 s more.

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "Inspector.h"
+#include "ShownText.h"
 #include "MessageBoxes.h"
 #include "serial/posix/PosixCommApi.h"
 #include "support/Pty.h"
@@ -75,12 +76,7 @@ class PortReturnTest : public ::testing::Test {
   }
   bool PortOpen() const { return inspect_->PortState() == PortOpenBothWays; }
   std::string Shown() const {
-    std::string shown;
-    for (int i = 1; i < form_->meRecd->Lines().Count(); ++i) {
-      const std::string line = form_->meRecd->Lines()[i];
-      if (line.size() > 2) shown += line.substr(2);
-    }
-    return shown;
+    return ShownSinceBanner(*form_);
   }
 
   fs::path dir_;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Inspector.h"
+#include "ShownText.h"
 #include "MessageBoxes.h"
 #include "serial/posix/PosixCommApi.h"
 #include "support/Pty.h"
@@ -156,9 +157,7 @@ TEST_F(PtyWindowTest, BytesReceivedJustBeforeAKeystrokeAreNotLost) {
     ASSERT_EQ(pty.readMaster(1, 300ms), std::string(1, key));
   }
   inspect->CheckForData();
-  std::string shown;
-  for (int i = 1; i < form->meRecd->Lines().Count(); ++i) shown += form->meRecd->Lines()[i].substr(2);
-  EXPECT_EQ(shown, received);
+  EXPECT_EQ(ShownSinceBanner(*form), received);
 }
 
 TEST_F(PtyWindowTest, AKeyWhileThePortIsAwayIsReportedAndTheNextKeystrokeRecovers) {

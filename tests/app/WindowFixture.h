@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Inspector.h"
+#include "ShownText.h"
 #include "KV36u1.h"
 #include "MessageBoxes.h"
 #include "ScriptedComm.h"
@@ -28,12 +29,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // The bytes shown in the view's lines after the banner, margins left out.
-  std::string ShownSinceBanner() const {
-    std::string shown;
-    const std::vector<std::string> lines = ViewLines();
-    for (size_t i = 1; i < lines.size(); ++i) shown += lines[i].substr(2);
-    return shown;
-  }
+  std::string ShownSinceBanner() const { return ::ShownSinceBanner(*form); }
 
   ScriptedComm comm;
   MessageBoxes boxes;
