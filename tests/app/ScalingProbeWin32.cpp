@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ScalingProbe.h"
 #include "toolkit/win32/ControlImpl.h"
 #include "toolkit/win32/Dpi.h"
+#include "win32/WindowPixels.h"
 
 namespace {
 
@@ -113,24 +115,11 @@ std::set<int> InkColumns(toolkit::TControl& control, int top, int bottom) {
   const int width = client.right;
   const int height = bottom - top;
   std::set<int> columns;
-  if (width <= 0 || height <= 0) return columns;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(window);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, top, SRCCOPY);
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  const std::vector<std::uint32_t> pixels = WindowPixels(window, top, bottom);
+  if (pixels.empty()) return columns;
   // The background is the colour most of the band has.
   std::map<std::uint32_t, int> counts;
-  for (int i = 0; i < width * height; ++i) ++counts[pixels[i] & 0xFFFFFF];
+  for (const std::uint32_t colour : pixels) ++counts[colour];
   std::uint32_t background = 0;
   int most = 0;
   for (const auto& [colour, count] : counts) {
@@ -143,15 +132,11 @@ std::set<int> InkColumns(toolkit::TControl& control, int top, int bottom) {
   MapWindowPoints(window, GetParent(window), &origin, 1);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
-      if ((pixels[y * width + x] & 0xFFFFFF) != background) {
+      if (pixels[static_cast<std::size_t>(y * width + x)] != background) {
         columns.insert(origin.x + x);
         break;
       }
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, screen);
   return columns;
 }

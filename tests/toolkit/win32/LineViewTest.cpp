@@ -15,6 +15,7 @@
 #include "ControlPictureLook.h"
 #include "TestForm.h"
 #include "toolkit/win32/ControlImpl.h"
+#include "win32/WindowPixels.h"
 
 namespace {
 
@@ -122,27 +123,7 @@ class LineViewWin32 : public ::testing::Test {
   Pixels Grab() const {
     RECT client{};
     GetClientRect(view, &client);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(view);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    Pixels pixels{static_cast<int>(client.right), charWidth, lineHeight, {}};
-    const auto* raw = static_cast<const std::uint32_t*>(bits);
-    for (int i = 0; i < client.right * client.bottom; ++i) pixels.rgb.push_back(raw[i] & 0xFFFFFF);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(view, screen);
-    return pixels;
+    return Pixels{static_cast<int>(client.right), charWidth, lineHeight, WindowPixels(view, 0, client.bottom)};
   }
 
   std::wstring CopiedWith(std::initializer_list<WORD> keys) {
