@@ -190,6 +190,10 @@ TEST_F(PtyWindowTest, ADeviceThatHangsUpFailsThePollAndThePortIsLetGo) {
   EXPECT_EQ(inspect->PortHandle(), serial::INVALID_HANDLE_VALUE) << "the dead port is released at once";
   EXPECT_EQ(form->Caption(), caption + " (COM1 not connected)");
   boxes.Clear();
+  // The kernel hands a freed pseudo-terminal number to the next one made, so
+  // a test running beside this one may already own the old node: the device
+  // stays gone only under a name nobody can take.
+  setenv("KV36_COM1", "/nonexistent/kv36-port", 1);
   char key = 'x';
   form->meSendKeyPress(nullptr, key);
   EXPECT_FALSE(boxes.Texts().empty()) << "a send to a vanished device is reported";
