@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LineStoreOf.h"
 #include "toolkit/LineCaret.h"
 
 namespace {
@@ -14,13 +15,6 @@ using toolkit::LineCaret;
 using toolkit::LineSelection;
 using toolkit::LineStore;
 using toolkit::TextPosition;
-
-LineStore StoreOf(const std::vector<std::string>& lines) {
-  LineStore store;
-  for (const std::string& line : lines) store.Add(line);
-  store.TakeChanges();
-  return store;
-}
 
 const std::vector<std::string> kLines = {"banner", "  long line of text", "", "  abc", "  last row"};
 constexpr int kPage = 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LineStoreOf.h"
 #include "toolkit/LineSelection.h"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 using toolkit::LineSelection;
 using toolkit::LineStore;
 using toolkit::TextPosition;
-
-LineStore StoreOf(const std::vector<std::string>& lines) {
-  LineStore store;
-  for (const std::string& line : lines) store.Add(line);
-  return store;
-}
 
 LineSelection Selecting(TextPosition anchor, TextPosition active) {
   LineSelection selection;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LineStoreOf.h"
 #include "toolkit/TextBoundaries.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 using toolkit::LineStore;
 using toolkit::TextPosition;
 using toolkit::TextUnit;
-
-LineStore StoreOf(const std::vector<std::string>& lines) {
-  LineStore store;
-  for (const std::string& line : lines) store.Add(line);
-  return store;
-}
 
 std::vector<TextPosition> Forward(const LineStore& lines, TextUnit unit) {
   std::vector<TextPosition> seen{{}};
