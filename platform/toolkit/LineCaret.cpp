@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace toolkit {
-namespace {
-
-int LengthOf(const LineStore& lines, int row) { return static_cast<int>(lines.Line(row).size()); }
-
-}  // namespace
-
 bool LineCaret::Move(LineSelection& selection, const LineStore& lines, CaretMove move, bool extend,
                      int pageRows) {
   const TextPosition from = ClampPosition(lines, selection.Active());
@@ -22,11 +16,11 @@ bool LineCaret::Move(LineSelection& selection, const LineStore& lines, CaretMove
       if (from.column > 0) {
         --to.column;
       } else if (from.row > 0) {
-        to = {from.row - 1, LengthOf(lines, from.row - 1)};
+        to = {from.row - 1, RowLength(lines, from.row - 1)};
       }
       break;
     case CaretMove::Right:
-      if (from.column < LengthOf(lines, from.row)) {
+      if (from.column < RowLength(lines, from.row)) {
         ++to.column;
       } else if (from.row < last) {
         to = {from.row + 1, 0};
@@ -40,20 +34,20 @@ bool LineCaret::Move(LineSelection& selection, const LineStore& lines, CaretMove
       const int rows = move == CaretMove::Up || move == CaretMove::Down ? 1 : std::max(1, pageRows);
       const bool up = move == CaretMove::Up || move == CaretMove::PageUp;
       to.row = std::clamp(from.row + (up ? -rows : rows), 0, last);
-      to.column = std::min(*goalColumn_, LengthOf(lines, to.row));
+      to.column = std::min(*goalColumn_, RowLength(lines, to.row));
       break;
     }
     case CaretMove::LineStart:
       to.column = 0;
       break;
     case CaretMove::LineEnd:
-      to.column = LengthOf(lines, from.row);
+      to.column = RowLength(lines, from.row);
       break;
     case CaretMove::TextStart:
       to = {};
       break;
     case CaretMove::TextEnd:
-      to = {last, LengthOf(lines, last)};
+      to = {last, RowLength(lines, last)};
       break;
   }
   const LineSelection before = selection;

@@ -26,36 +26,36 @@ CharClass ClassOf(unsigned char byte) {
 
 }  // namespace
 
+TextPosition EndOfText(const LineStore& lines) {
+  if (lines.Count() == 0) return {};
+  const int last = lines.Count() - 1;
+  return {last, RowLength(lines, last)};
+}
+
 TextPosition ClampPosition(const LineStore& lines, TextPosition at) {
   if (lines.Count() == 0 || at.row < 0) return {};
-  const int last = lines.Count() - 1;
-  if (at.row > last) return {last, static_cast<int>(lines.Line(last).size())};
-  at.column = std::clamp(at.column, 0, static_cast<int>(lines.Line(at.row).size()));
+  if (at.row >= lines.Count()) return EndOfText(lines);
+  at.column = std::clamp(at.column, 0, RowLength(lines, at.row));
   return at;
 }
 
-int CharacterCount(const LineStore& lines) {
-  if (lines.Count() == 0) return 0;
-  const int last = lines.Count() - 1;
-  return OffsetOf(lines, {last, static_cast<int>(lines.Line(last).size())});
-}
+int CharacterCount(const LineStore& lines) { return OffsetOf(lines, EndOfText(lines)); }
 
 int OffsetOf(const LineStore& lines, TextPosition at) {
   at = ClampPosition(lines, at);
   int offset = 0;
-  for (int row = 0; row < at.row; ++row) offset += static_cast<int>(lines.Line(row).size()) + 1;
+  for (int row = 0; row < at.row; ++row) offset += RowLength(lines, row) + 1;
   return offset + at.column;
 }
 
 TextPosition PositionAtOffset(const LineStore& lines, int offset) {
   if (lines.Count() == 0 || offset <= 0) return {};
   for (int row = 0; row < lines.Count(); ++row) {
-    const int length = static_cast<int>(lines.Line(row).size());
+    const int length = RowLength(lines, row);
     if (offset <= length) return {row, offset};
     offset -= length + 1;
   }
-  const int last = lines.Count() - 1;
-  return {last, static_cast<int>(lines.Line(last).size())};
+  return EndOfText(lines);
 }
 
 void LineSelection::Start(TextPosition at) { anchor_ = active_ = at; }
@@ -90,9 +90,8 @@ void LineSelection::SelectAll(const LineStore& lines) {
     Clear();
     return;
   }
-  const int lastRow = lines.Count() - 1;
   anchor_ = {0, 0};
-  active_ = {lastRow, static_cast<int>(lines.Line(lastRow).size())};
+  active_ = EndOfText(lines);
 }
 
 void LineSelection::Clamp(const LineStore& lines) {

@@ -62,6 +62,12 @@ class LineSelection {
   TextPosition active_;
 };
 
+// How many columns a row has: its bytes.
+inline int RowLength(const LineStore& lines, int row) { return static_cast<int>(lines.Line(row).size()); }
+
+// The position after the last byte; the start, {0, 0}, with no lines.
+TextPosition EndOfText(const LineStore& lines);
+
 // A position on the lines, clamped: columns to 0 .. the line's length; a
 // row before the first is the start of the text, one after the last its
 // end.

@@ -5,8 +5,6 @@
 namespace toolkit {
 namespace {
 
-int LengthOf(const LineStore& lines, int row) { return static_cast<int>(lines.Line(row).size()); }
-
 bool StartsWord(std::string_view line, int column) {
   if (column == 0) return true;
   const auto at = static_cast<std::size_t>(column);
@@ -20,11 +18,6 @@ int LastWordStart(std::string_view line, int column) {
 }
 
 }  // namespace
-
-TextPosition EndOfText(const LineStore& lines) {
-  if (lines.Count() == 0) return {};
-  return {lines.Count() - 1, LengthOf(lines, lines.Count() - 1)};
-}
 
 bool IsBoundary(const LineStore& lines, TextUnit unit, TextPosition at) {
   if (at == TextPosition{} || at == EndOfText(lines)) return true;
@@ -45,7 +38,7 @@ std::optional<TextPosition> NextBoundary(const LineStore& lines, TextUnit unit, 
   const TextPosition nextRow = lastRow ? end : TextPosition{at.row + 1, 0};
   switch (unit) {
     case TextUnit::Character:
-      if (at.column < LengthOf(lines, at.row)) return TextPosition{at.row, at.column + 1};
+      if (at.column < RowLength(lines, at.row)) return TextPosition{at.row, at.column + 1};
       return nextRow;
     case TextUnit::Word: {
       const std::string_view line = lines.Line(at.row);
@@ -66,10 +59,10 @@ std::optional<TextPosition> PreviousBoundary(const LineStore& lines, TextUnit un
   switch (unit) {
     case TextUnit::Character:
       if (at.column > 0) return TextPosition{at.row, at.column - 1};
-      return TextPosition{at.row - 1, LengthOf(lines, at.row - 1)};
+      return TextPosition{at.row - 1, RowLength(lines, at.row - 1)};
     case TextUnit::Word:
       if (at.column > 0) return TextPosition{at.row, LastWordStart(lines.Line(at.row), at.column - 1)};
-      return TextPosition{at.row - 1, LastWordStart(lines.Line(at.row - 1), LengthOf(lines, at.row - 1))};
+      return TextPosition{at.row - 1, LastWordStart(lines.Line(at.row - 1), RowLength(lines, at.row - 1))};
     case TextUnit::Line:
       if (at.column > 0) return TextPosition{at.row, 0};
       return TextPosition{at.row - 1, 0};

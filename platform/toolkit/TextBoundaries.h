@@ -16,9 +16,6 @@ namespace toolkit {
 
 enum class TextUnit { Character, Word, Line, Document };
 
-// The position after the last byte; the start, {0, 0}, with no lines.
-TextPosition EndOfText(const LineStore& lines);
-
 bool IsBoundary(const LineStore& lines, TextUnit unit, TextPosition at);
 // The nearest boundary strictly after (before) a position, or nothing at the
 // end (start) of the text.

@@ -79,7 +79,7 @@ std::wstring TextBetween(const LineStore& lines, TextPosition from, TextPosition
 TextPosition PositionAfterUnits(const LineStore& lines, TextPosition from, std::size_t units) {
   TextPosition at = from;
   while (units > 0 && at.row < lines.Count()) {
-    const auto rest = static_cast<std::size_t>(static_cast<int>(lines.Line(at.row).size()) - at.column);
+    const auto rest = static_cast<std::size_t>(RowLength(lines, at.row) - at.column);
     if (units <= rest) return {at.row, at.column + static_cast<int>(units)};
     units -= std::min(units, rest + 2);  // the rest of the row and its CR LF
     at = {at.row + 1, 0};
@@ -251,7 +251,7 @@ HRESULT LineTextRange::GetBoundingRectangles(SAFEARRAY** rectangles) {
   const bool endsBeforeLastRow = end_.column == 0 && end_.row > start_.row;
   const int lastRow = endsBeforeLastRow ? end_.row - 1 : end_.row;
   for (int row = std::max(start_.row, firstShown); row <= lastRow && row < lastShown; ++row) {
-    const int length = static_cast<int>(lines->Line(row).size());
+    const int length = RowLength(*lines, row);
     const int first = row == start_.row ? start_.column : 0;
     const int last = row == end_.row ? end_.column : length;  // not the line break
     RECT rect;
