@@ -1,21 +1,16 @@
 #include "toolkit/win32/Dpi.h"
 
+#include "toolkit/win32/SystemFunction.h"
+
 namespace toolkit {
 namespace {
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
-// A function of user32 that this version of Windows may lack; nullptr then.
 template <class Function>
 Function User32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (!user32) return nullptr;
-  // The cast from the generic FARPROC is how Win32 hands out functions by name.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcast-function-type"
-  return reinterpret_cast<Function>(GetProcAddress(user32, name));
-#pragma GCC diagnostic pop
+  return SystemFunction<Function>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 UINT SystemDpi() {

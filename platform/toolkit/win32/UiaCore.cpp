@@ -1,11 +1,13 @@
 #include "toolkit/win32/UiaCore.h"
 
+#include "toolkit/win32/SystemFunction.h"
+
 namespace toolkit::uia {
 namespace {
 
 template <class Function>
 void Find(HMODULE library, const char* name, Function& function) {
-  function = library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+  function = SystemFunction<Function>(library, name);
 }
 
 }  // namespace
