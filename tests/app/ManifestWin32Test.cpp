@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "toolkit/win32/SystemFunction.h"
+
 namespace {
 
 // The manifest resource of the program named in KV36_EXE (a path of this
@@ -53,11 +55,8 @@ TEST(ProgramManifest, IsInForceInAProgramThatCarriesIt) {
   using GetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)();
   using AreEqual = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcast-function-type"
-  auto getAwareness = reinterpret_cast<GetAwareness>(GetProcAddress(user32, "GetThreadDpiAwarenessContext"));
-  auto areEqual = reinterpret_cast<AreEqual>(GetProcAddress(user32, "AreDpiAwarenessContextsEqual"));
-#pragma GCC diagnostic pop
+  auto getAwareness = toolkit::SystemFunction<GetAwareness>(user32, "GetThreadDpiAwarenessContext");
+  auto areEqual = toolkit::SystemFunction<AreEqual>(user32, "AreDpiAwarenessContextsEqual");
   ASSERT_TRUE(getAwareness && areEqual);
   const DPI_AWARENESS_CONTEXT awareness = getAwareness();
   EXPECT_TRUE(areEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
