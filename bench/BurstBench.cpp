@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -65,6 +66,10 @@ class BurstDevice {
     started_ = Clock::now();
     writer_ = std::thread([this] { Write(); });
     reader_ = std::thread([this] { Read(); });
+    // A key event made anywhere needs the application's keyboard, which Qt
+    // makes at the first one as a child of the application: made here, in
+    // the window's thread, not in the typist's.
+    QInputDevice::primaryKeyboard();
     typist_ = std::thread([this] { Type(); });
   }
   void StopTyping() { typing_ = false; }
