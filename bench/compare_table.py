@@ -30,6 +30,9 @@ ROWS = [
     ("rss_start_kib", "resident size at start (MiB)", 1024),
     ("rss_after_feed_kib", "resident size after the text (MiB)", 1024),
     ("rss_growth_kib", "growth from the text (MiB)", 1024),
+    ("burst_readout_ms", "burst at once: until the line has taken its last byte (ms)", 1),
+    ("burst_stable_ms", "burst at once: until the window is still (ms)", 1),
+    ("burst_run_ms", "burst at once: CPU until the line has taken it, scheduler's count (ms)", 1),
     ("shown_after_ms", "start to window found, searched every 10 ms (ms)", 1),
 ]
 
@@ -100,7 +103,8 @@ def main():
     kv36, peer = read_figures(sys.argv[1]), read_figures(sys.argv[2])
     print(f"Machine: {os.cpu_count()} CPUs ({cpu_model()}); GTKTerm {package_version('gtkterm')}; "
           f"{kv36['keys']:.0f} keys, {kv36.get('echoes', 0):.0f} echoed, {kv36['idle_seconds']:.0f} s idle, "
-          f"{kv36['stream_seconds']:.0f} s at 960 B/s, {kv36['feed_bytes'] / 1024:.0f} kB of text.")
+          f"{kv36['stream_seconds']:.0f} s at 960 B/s, {kv36['feed_bytes'] / 1024:.0f} kB of text, "
+          f"a burst of {kv36.get('burst_bytes', 0) / 1e6:.2f} MB.")
     print()
     print("| figure | kv36 | GTKTerm | kv36 / GTKTerm |")
     print("|---|---:|---:|---:|")

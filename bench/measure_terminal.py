@@ -17,7 +17,11 @@ path), waits for its window and its port, and then measures:
     port open, and over a spell of a steady 960 bytes a second from the far
     end, the rate of a 9600 baud 8N1 line;
   - with --feed-only, in a fresh start: the resident size (VmRSS) before
-    and after a fixed amount of received text.
+    and after a fixed amount of received text;
+  - with --burst-only, in a fresh start: a burst written as fast as the
+    line takes it, timed until the line has taken its last byte (the
+    program has read it out of the port but for what the pty holds, about
+    12 kB) and until the window stops changing.
 
 It prints one "name value" line per figure, for bench/compare to tabulate.
 Anything that goes wrong (no window, no port, a key that never arrives)
@@ -36,6 +40,7 @@ import select
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -515,6 +520,66 @@ class Session:
         report("feed_seconds", handed_over - began)
         report("rss_after_feed_kib", rss_kib(self.pid))
 
+    def burst(self, total, report):
+        """Writes total bytes of text as fast as the line takes them, the
+        window read from the X server meanwhile, again and again, on a
+        thread of its own. The read-out ends when the last write returns;
+        the view is stable at the last read that differed from the one
+        before, once nothing has changed for STILL seconds (what changes by
+        itself, a blinking cursor, left out)."""
+        still, limit = 2.0, 60.0
+        screen = Screen(self.window)
+        restless = None
+        first = screen.read(screen.whole)
+        for _ in range(30):
+            time.sleep(0.05)
+            restless = screen.changed(first, screen.read(screen.whole)) or restless
+        data = memoryview((TEXT * (total // len(TEXT) + 1))[:total])
+        changes = []
+        done = threading.Event()
+
+        def watch():
+            last = screen.read(screen.whole)
+            while not done.is_set():
+                now = screen.read(screen.whole)
+                if now != last and screen.changed(last, now, restless) is not None:
+                    changes.append(time.perf_counter())
+                last = now
+                time.sleep(0.002)
+
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        run = run_seconds(self.pid)
+        began = time.perf_counter()
+        sent = 0
+        while sent < total:
+            wrote = self.line.write_some(data[sent:])
+            sent += wrote
+            if wrote == 0:
+                select.select([], [self.line.master], [], 0.01)
+            if time.perf_counter() - began > limit:
+                done.set()
+                raise Failure(f"the line took only {sent} of {total} bytes of a burst within {limit:.0f} s")
+        taken = time.perf_counter()
+        run_to_taken = run_seconds(self.pid) - run
+        while True:
+            time.sleep(0.05)
+            moment = time.perf_counter()
+            last = changes[-1] if changes else began
+            if moment - max(last, taken) >= still:
+                break
+            if moment - began > limit:
+                done.set()
+                raise Failure(f"the window kept changing for {limit:.0f} s after a burst")
+        done.set()
+        watcher.join()
+        if not changes:
+            raise Failure("a burst changed nothing in the window")
+        report("burst_bytes", total)
+        report("burst_readout_ms", 1e3 * (taken - began))
+        report("burst_stable_ms", 1e3 * (changes[-1] - began))
+        report("burst_run_ms", 1e3 * run_to_taken)
+
     def settle(self, handed_over):
         """Waits until the program has taken in what the line still holds.
         The program is busy (over a fifth of a core) while data is waiting:
@@ -551,6 +616,8 @@ def main():
     parser.add_argument("--stream", type=float, default=30)
     parser.add_argument("--feed-only", type=int, metavar="BYTES",
                         help="only feed this much text and read the resident size")
+    parser.add_argument("--burst-only", type=int, metavar="BYTES",
+                        help="only send a burst of this much text at once, and time its read-out")
     parser.add_argument("--feed-chunk", type=int, default=4096)
     parser.add_argument("--feed-interval", type=float, default=0.0,
                         help="seconds between chunks; 0 for as fast as the line takes them")
@@ -564,7 +631,9 @@ def main():
     try:
         session = Session(args)
         report("shown_after_ms", 1e3 * session.shown_after)
-        if args.feed_only:
+        if args.burst_only:
+            session.burst(args.burst_only, report)
+        elif args.feed_only:
             session.feed(args.feed_only, args.feed_chunk, args.feed_interval, report)
         else:
             session.keystrokes(args.keys, report)
