@@ -28,7 +28,12 @@ constexpr DWORD QueueSize = 256;
 // for as long as it waited, poll after poll. A write may take a second.
 constexpr serial::COMMTIMEOUTS PortTimeouts{serial::MAXDWORD, 0, 0, 0, 1000};
 
+// What arrives is laid out a buffer at a time, each as one poll's worth,
+// but asked of the port a read's worth at a time: each read is a call into
+// the port's driver, and a burst takes one per piece the driver hands on
+// (a pty's, or a USB adapter's, are about 4 KB), not sixteen.
 constexpr DWORD ReadBufferSize = 256;
+constexpr DWORD ReadSize = 4096;
 constexpr std::size_t DataColumns = 32;
 constexpr std::uint16_t LineLimit = 65000;
 
@@ -63,6 +68,12 @@ constexpr std::chrono::milliseconds BurstPause{20};
 constexpr std::chrono::milliseconds QuietGap{15};
 constexpr int FirstRest = 4;     // ms
 constexpr int LongestRest = 320;  // ms, a little more than a tick's period
+
+// Within a burst, a look that finds nothing may come between two of the
+// driver's pieces: the poll looks again until it has found nothing for this
+// long after its latest whole buffer, and at most this many times in a row.
+constexpr std::chrono::microseconds PieceGap{100};
+constexpr int MostEmptyLooks = 50;
 
 // Each buffer is laid out as one poll's worth, which adds at most this many
 // lines: the view's line count passes its limit by no more than that.
@@ -348,35 +359,55 @@ void TKV36f1::SetPollInterval(int milliseconds) {
   if (Timer1->Interval() != milliseconds) Timer1->SetInterval(milliseconds);
 }
 
-// Reads and shows what has arrived, a buffer at a time, until a read comes
-// back short or a poll's bounds are reached; stops at a failed read, which
-// has been shown. Returns the bytes taken.
+// Reads and shows what has arrived until the line has nothing more, or a
+// poll's bounds are reached; stops at a failed read, which has been shown.
+// Returns the bytes taken.
+//
+// A read that brings at least a whole buffer is followed by another. One
+// that brings less ends the poll: a line at its own rate. So does one that
+// brings nothing, unless it comes within a moment of a whole buffer: in a
+// burst that only means that the port's driver has not yet handed on its
+// next piece, and the poll looks again.
 DWORD TKV36f1::TakeIn() {
   const auto start = Now();
+  auto latestWhole = start;
   DWORD taken = 0;
+  int emptyLooks = 0;
   for (;;) {
     DWORD received = 0;
-    if (!ReadIntoView(&received)) return taken;
+    if (!ReadIntoView(std::min(ReadSize, PollByteLimit - taken), &received)) return taken;
+    // A poll that finds nothing still rewrites the view's last line.
+    if (taken == 0 && received == 0) AddToView({});
     taken += received;
-    if (received < ReadBufferSize || taken >= PollByteLimit || Now() - start >= PollTimeLimit) {
-      return taken;
+    const auto now = Now();
+    if (taken >= PollByteLimit || now - start >= PollTimeLimit) return taken;
+    if (received >= ReadBufferSize) {
+      latestWhole = now;
+      emptyLooks = 0;
+      continue;
     }
+    if (received > 0 || taken < ReadBufferSize) return taken;
+    if (++emptyLooks >= MostEmptyLooks || now - latestWhole >= PieceGap) return taken;
   }
 }
 
-// Reads once, up to a buffer's worth, and shows what came. A failed read
-// means the device has gone: the port is released before the box goes up,
-// so that another program can have it meanwhile.
-bool TKV36f1::ReadIntoView(DWORD* received) {
-  char buffer[ReadBufferSize];
-  if (!Port.Read(buffer, ReadBufferSize, received)) {
+// Reads once, up to `wanted` bytes (a read's worth at most), and shows
+// what came, a buffer at a time. A failed read means the device has gone:
+// the port is released before the box goes up, so that another program can
+// have it meanwhile.
+bool TKV36f1::ReadIntoView(DWORD wanted, DWORD* received) {
+  char buffer[ReadSize];
+  wanted = std::min(wanted, ReadSize);
+  if (!Port.Read(buffer, wanted, received)) {
     ShowPortState();
     Port.AbsenceTold();
     TellFromPoll("Problem with ReadFile call");
     return false;
   }
-  *received = std::min(*received, ReadBufferSize);
-  AddToView(std::string(buffer, *received));
+  *received = std::min(*received, wanted);
+  for (DWORD at = 0; at < *received; at += ReadBufferSize) {
+    AddToView(std::string(buffer + at, std::min(ReadBufferSize, *received - at)));
+  }
   return true;
 }
 

@@ -87,7 +87,7 @@ class TKV36f1 : public toolkit::TForm {
   void PortDataArrived();
   void SetPollInterval(int milliseconds);
   serial::DWORD TakeIn();
-  bool ReadIntoView(serial::DWORD* received);
+  bool ReadIntoView(serial::DWORD wanted, serial::DWORD* received);
   void TellFromPoll(const std::string& text);
   void AddToView(const std::string& data);
 

@@ -106,14 +106,12 @@ TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
 TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo64KiB) {
   struct Case {
     size_t waiting;
-    int reads;
     size_t taken;
     int nextInterval;
   };
   const Case cases[] = {
-      {0, 1, 0, 300},          {255, 1, 255, 300},        {256, 2, 256, 1},
-      {288, 2, 288, 1},        {600, 3, 600, 1},          {65535, 256, 65535, 1},
-      {65536, 256, 65536, 1},  {65536 + 1000, 256, 65536, 1},
+      {0, 0, 300},          {255, 255, 300},          {256, 256, 1},   {288, 288, 1}, {600, 600, 1},
+      {65535, 65535, 1},    {65536, 65536, 1},        {65536 + 1000, 65536, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waiting);
@@ -123,13 +121,58 @@ TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo64KiB) {
     std::string sent;
     for (size_t i = 0; i < c.waiting; ++i) sent += static_cast<char>('a' + i % 23);
     comm.Arrive(sent);
-    comm.ClearCalls();
     inspect->CheckForData();
-    EXPECT_EQ(comm.CountOf("ReadFile"), c.reads);
     EXPECT_EQ(comm.Unread(), sent.substr(c.taken));
     EXPECT_EQ(ShownSinceBanner(), sent.substr(0, c.taken));
     EXPECT_EQ(ViewLines().size(), inspect->LineCount());
     EXPECT_EQ(form->Timer1->Interval(), c.nextInterval);
+    form.reset();
+  }
+}
+
+// Within a burst the port's driver hands bytes on in pieces, and a look
+// between two of them finds nothing: a poll that has taken a whole buffer
+// looks again, and takes the next piece too if it comes within a moment
+// (0.1 ms). A look that finds a few bytes ends the poll, and so does one
+// after a short first look: a line at its own rate.
+TEST_F(WindowTest, WithinABurstAPollLooksAgainForTheDriversNextPiece) {
+  struct Case {
+    const char* what;
+    size_t waiting;
+    int pieceAtLook;  // the look at which the next piece arrives, if it comes
+    size_t piece;
+    size_t then;  // bytes arriving at the look after that
+    std::chrono::microseconds perLook;
+    size_t taken;
+  };
+  const Case cases[] = {
+      {"the next piece within a moment", 600, 3, 600, 0, 10us, 1200},
+      {"pieces on several looks", 4096, 2, 4096, 4096, 10us, 3 * 4096},
+      {"the next piece too late", 600, 4, 600, 0, 60us, 600},
+      {"a few bytes end it", 600, 2, 10, 600, 10us, 610},
+      {"a short first look ends it", 100, 2, 600, 0, 10us, 100},
+      {"no piece, with no time passing", 600, 0, 0, 0, 0us, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    comm = ScriptedComm();
+    Create();
+    auto now = std::chrono::steady_clock::now();
+    inspect->SetClock([&now, &c] { return now += c.perLook; });
+    std::string arrived(c.waiting, 'w');
+    comm.Arrive(arrived);
+    int looks = 0;
+    comm.onRead = [&] {
+      ++looks;
+      const std::string bytes = looks == c.pieceAtLook ? std::string(c.piece, 'p')
+                                : looks == c.pieceAtLook + 1 ? std::string(c.then, 't')
+                                                             : std::string();
+      arrived += bytes;
+      comm.Arrive(bytes);
+    };
+    inspect->CheckForData();
+    EXPECT_EQ(ShownSinceBanner().size(), c.taken);
+    EXPECT_EQ(ShownSinceBanner() + comm.Unread(), arrived) << "every byte in order, the rest left waiting";
     form.reset();
   }
 }
@@ -142,10 +185,11 @@ TEST_F(WindowTest, APollStopsAfterItsTimeAndTheNextTakesTheRest) {
   auto now = std::chrono::steady_clock::now();
   inspect->SetClock([&now] { return now += 1ms; });  // each look costs 1 ms
   std::string sent;
-  for (int i = 0; i < 20000; ++i) sent += static_cast<char>(i % 251);
+  for (int i = 0; i < 60000; ++i) sent += static_cast<char>(i % 251);
   comm.Arrive(sent);
   comm.ClearCalls();
   inspect->CheckForData();
+  EXPECT_FALSE(comm.Unread().empty());
   const int reads = comm.CountOf("ReadFile");
   EXPECT_GE(reads, 2);
   EXPECT_LE(reads, 6) << "a poll went on for more than about 5 ms";

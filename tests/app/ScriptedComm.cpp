@@ -98,6 +98,7 @@ BOOL ScriptedComm::ReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD got, LP
   *got = 0;
   if (Record("ReadFile") || gone || !IsOpen(h) || !reading_[h]) return FALSE;
   if (lineErrors_ != 0 && (line_.fAbortOnError || readsFailOnLineErrors)) return FALSE;
+  if (onRead) onRead();
   DWORD n = std::min<DWORD>(size, static_cast<DWORD>(incoming_.size()));
   std::memcpy(buffer, incoming_.data(), n);
   incoming_.erase(0, n);

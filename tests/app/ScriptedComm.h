@@ -44,6 +44,9 @@ class ScriptedComm : public serial::CommApi {
   int writeLimit = -1;
   // Runs inside every WriteFile, before the bytes are taken.
   std::function<void()> onWrite;
+  // Runs inside every ReadFile, before the bytes are handed on: the device
+  // sending while the program reads.
+  std::function<void()> onRead;
 
   // Line errors on the wire (serial::CE_...), for the next ClearCommError
   // to report and clear. While any is pending, a read fails if the line
