@@ -1,5 +1,6 @@
 #include "toolkit/speech/SpokenText.h"
 
+#include <array>
 #include <cstdint>
 
 #include "toolkit/Cp1252.h"
@@ -8,12 +9,21 @@ namespace toolkit {
 namespace {
 
 // The character a byte is spoken as, or 0 for a silent byte.
-char32_t SpokenCharacter(char byte) {
-  const auto value = static_cast<std::uint8_t>(byte);
+char32_t SpokenCharacterOf(std::uint8_t value) {
   if (value == '\t') return U' ';
   if (value < 0x20 || value == 0x7F || value == 0xAD) return 0;
   if (value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D) return 0;
   return Cp1252ToUnicode(value);
+}
+
+// Looked up, as every byte the device sends passes through here.
+char32_t SpokenCharacter(char byte) {
+  static const std::array<char32_t, 256> table = [] {
+    std::array<char32_t, 256> characters{};
+    for (int value = 0; value < 256; ++value) characters[value] = SpokenCharacterOf(static_cast<std::uint8_t>(value));
+    return characters;
+  }();
+  return table[static_cast<std::uint8_t>(byte)];
 }
 
 void AppendLine(std::u32string& text, std::u32string& line) {
