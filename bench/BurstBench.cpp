@@ -5,9 +5,11 @@
 // The time is from the first byte written until the view first paints
 // after it took in the last byte; every byte is checked against what was
 // sent and in the view, in order (support/ShownCheck.h). Meanwhile keys
-// are typed into the send view, 5 to 20 ms apart (the burst lasts well
-// under a second), each timed from the key event, posted to the send view
-// as the platform would, until its byte can be read at the far end.
+// are typed into the send view, 1 to 5 ms apart (the burst lasts well
+// under a tenth of a second), each timed from the key event, posted to the
+// send view as the platform would, until its byte can be read at the far
+// end. The key figures of the last repetition are those of all the keys of
+// every repetition so far ("all_keys_..."), as a few keys a burst scatter.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -112,9 +114,9 @@ class BurstDevice {
 
   void Type() {
     std::mt19937 chance(36);
-    std::uniform_int_distribution<int> pause(5, 20);
+    std::uniform_int_distribution<int> pause(1000, 5000);
     while (typing_ && !stop_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause(chance)));
+      std::this_thread::sleep_for(std::chrono::microseconds(pause(chance)));
       if (!typing_ || stop_) break;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -165,6 +167,7 @@ class BurstDevice {
 };
 
 void BM_Burst(benchmark::State& state) {
+  static std::vector<double> allKeys;
   for (auto _ : state) {
     WindowOnPty window;
     TKV36f1& form = window.Form();
@@ -253,10 +256,14 @@ void BM_Burst(benchmark::State& state) {
     state.counters["key_median_ms"] = Percentile(keys, 0.5) * 1e3;
     state.counters["key_p95_ms"] = Percentile(keys, 0.95) * 1e3;
     state.counters["key_max_ms"] = Percentile(keys, 1.0) * 1e3;
+    allKeys.insert(allKeys.end(), keys.begin(), keys.end());
+    state.counters["all_keys"] = static_cast<double>(allKeys.size());
+    state.counters["all_keys_median_ms"] = Percentile(allKeys, 0.5) * 1e3;
+    state.counters["all_keys_p95_ms"] = Percentile(allKeys, 0.95) * 1e3;
   }
   state.SetLabel("65 000 lines of 34 bytes at once: until the last byte is shown");
 }
-BENCHMARK(BM_Burst)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Burst)->Iterations(1)->Repetitions(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv36::bench
