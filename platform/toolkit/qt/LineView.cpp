@@ -30,6 +30,9 @@ LineView::LineView(TMemo& memo) : memo_(memo) {
     QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
   }
   InstallLineViewAccessible();
+  repaintTimer_.setSingleShot(true);
+  repaintTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&repaintTimer_, &QTimer::timeout, this, [this] { RepaintForNewText({}); });
   announceTimer_.setSingleShot(true);
   QObject::connect(&announceTimer_, &QTimer::timeout, this, [this] { ScheduleAnnouncement(); });
   viewport()->setCursor(Qt::IBeamCursor);
@@ -88,13 +91,30 @@ void LineView::TakeInChanges() {
   }
   const QScrollBar& bar = *verticalScrollBar();
   const int topBefore = bar.value();
+  takingIn_ = true;
   UpdateScrollBars();
+  takingIn_ = false;
   // A scroll repaints the whole viewport (scrollContentsBy); otherwise
   // only the rows from the first changed one down can look different.
   if (bar.value() == topBefore) {
     const int y = kMargin + (changes.firstChangedRow - bar.value()) * rowHeight_;
-    if (y < viewport()->height()) viewport()->update(0, std::max(0, y), viewport()->width(), viewport()->height());
+    if (y < viewport()->height()) {
+      RepaintForNewText(QRect(0, std::max(0, y), viewport()->width(), viewport()->height()));
+    }
   }
+}
+
+void LineView::RepaintForNewText(const QRect& area) {
+  repaintWanted_ |= area;
+  if (repaintTimer_.isActive() || repaintWanted_.isEmpty()) return;
+  const qint64 since = lastTextRepaint_.isValid() ? lastTextRepaint_.elapsed() : kFrameMs;
+  if (since < kFrameMs) {
+    repaintTimer_.start(static_cast<int>(kFrameMs - since));
+    return;
+  }
+  viewport()->update(repaintWanted_);
+  repaintWanted_ = {};
+  lastTextRepaint_.start();
 }
 
 void LineView::AboutToChange(int row) {
@@ -184,7 +204,13 @@ void LineView::ScrollTo(TextPosition at) {
 
 // --- Events of the widget ----------------------------------------------------
 
-void LineView::scrollContentsBy(int, int) { viewport()->update(); }
+void LineView::scrollContentsBy(int, int) {
+  if (takingIn_) {
+    RepaintForNewText(viewport()->rect());
+  } else {
+    viewport()->update();
+  }
+}
 
 void LineView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
 #include <QString>
@@ -101,6 +102,11 @@ class LineView : public QAbstractScrollArea {
   // many changes come before it.
   void ScheduleTakeIn();
   void TakeInChanges();
+  // Repaints `area` for text that has come: at once when the last such
+  // repaint is a frame ago, else a frame after it, with whatever else has
+  // come by then. A view taking in a burst is repainted a frame at a time,
+  // not at every batch, and the window's events go on between batches.
+  void RepaintForNewText(const QRect& area);
   // The screen reader's record of the text before this turn's changes:
   // rows from `row` on may be about to change.
   void AboutToChange(int row);
@@ -148,6 +154,11 @@ class LineView : public QAbstractScrollArea {
   std::array<QPainterPath, 256> picturePaths_{};
 
   bool takeInPending_ = false;
+  bool takingIn_ = false;
+  static constexpr int kFrameMs = 16;
+  QElapsedTimer lastTextRepaint_;
+  QTimer repaintTimer_;
+  QRect repaintWanted_;
   bool dragging_ = false;
   int paints_ = 0;
 

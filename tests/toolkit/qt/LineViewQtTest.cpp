@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <functional>
 #include <QScrollBar>
@@ -128,6 +129,36 @@ TEST_F(LineViewTest, ManyChangesInOneTurnPaintOnce) {
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
   }
+}
+
+// New text after a quiet spell is painted at the next turn, as an echo
+// wants; text that keeps coming, as in a burst, is painted a frame at a
+// time (16 ms), and what came last is painted within a frame of it.
+TEST_F(LineViewTest, TextThatKeepsComingIsPaintedAFrameAtATime) {
+  Fill(10);
+  Settle();
+  int paints = view->PaintCount();
+  memo->Lines().Add("after a quiet spell");
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  EXPECT_EQ(view->PaintCount() - paints, 1) << "painted at once";
+
+  Settle();
+  paints = view->PaintCount();
+  QElapsedTimer spell;
+  spell.start();
+  int added = 0;
+  while (spell.elapsed() < 160) {
+    memo->Lines().Add("burst " + std::to_string(added++));
+    QTest::qWait(1);
+  }
+  const int during = view->PaintCount() - paints;
+  EXPECT_GE(added, 40);
+  EXPECT_GE(during, 3) << "the view goes on being painted during the burst";
+  EXPECT_LE(during, 13) << "painted more often than a frame at a time";
+  const int beforeLast = view->PaintCount();
+  memo->Lines().Add("the last");
+  QTest::qWait(40);
+  EXPECT_GE(view->PaintCount() - beforeLast, 1) << "the last of it is painted";
 }
 
 // A long view that follows its end moves the thumb of its scroll bar by
