@@ -40,14 +40,18 @@ constexpr std::uint16_t LineLimit = 65000;
 // A poll takes in everything that is waiting, a buffer at a time, within
 // bounds that keep the window responsive: a device on a USB port, or behind
 // a USB serial adapter, sends as fast as it can whatever the line's settings
-// say, and one poll must not hold the window for long.
-constexpr DWORD PollByteLimit = 64 * 1024;
-constexpr std::chrono::milliseconds PollTimeLimit{5};
+// say, and one poll must not hold the window for long. A key typed during a
+// burst waits for the poll under way to end: a quarter of a millisecond at
+// most, while the view is repainted a frame at a time, not at every poll.
+constexpr DWORD PollByteLimit = ReadSize;
+constexpr std::chrono::microseconds PollTimeLimit{250};
 
-// Where the port cannot wake the window, a poll that found at least a whole
-// buffer waiting is followed by the next after this instead of the timer's
-// usual period, so that a burst is taken in as fast as it comes, while the
-// message loop still runs in between.
+// A poll that found at least a whole buffer waiting, where the port cannot
+// wake the window, or one that stopped at its bounds (a port's wake-up may
+// come only for bytes that arrive after it is asked for), is followed by
+// the next after this instead of the timer's usual period, so that a burst
+// is taken in as fast as it comes, while the message loop still runs in
+// between.
 constexpr int CatchUpInterval = 1;  // ms
 // During a burst the port's driver hands bytes on in pieces, and a poll
 // that comes between two of them finds nothing. The burst is over only
@@ -310,6 +314,7 @@ void TKV36f1::CheckForData() {
     ShowPortState();
   }
   TakenByCheck = 0;
+  LeftWaiting = false;
   if (PortState != PortOpenBothWays) {
     SetPollInterval(PollInterval);
     if (HeldFailure) {
@@ -336,8 +341,8 @@ void TKV36f1::CheckForData() {
   if (taken >= ReadBufferSize) LastWholeBuffer = now;
   InBurst = taken >= ReadBufferSize || (InBurst && taken == 0 && now - LastWholeBuffer < BurstPause);
   // A port that wakes the window when data arrives is read at the line's
-  // pace without faster ticks.
-  SetPollInterval(InBurst && !PortWatch.Watching() ? CatchUpInterval : PollInterval);
+  // pace without faster ticks, unless the poll left bytes waiting.
+  SetPollInterval((InBurst && !PortWatch.Watching()) || LeftWaiting ? CatchUpInterval : PollInterval);
 }
 
 // The port woke the window: the same check a tick makes, then the rest
@@ -360,8 +365,8 @@ void TKV36f1::SetPollInterval(int milliseconds) {
 }
 
 // Reads and shows what has arrived until the line has nothing more, or a
-// poll's bounds are reached; stops at a failed read, which has been shown.
-// Returns the bytes taken.
+// poll's bounds are reached, which may leave bytes waiting (LeftWaiting);
+// stops at a failed read, which has been shown. Returns the bytes taken.
 //
 // A read that brings at least a whole buffer is followed by another. One
 // that brings less ends the poll: a line at its own rate. So does one that
@@ -380,7 +385,10 @@ DWORD TKV36f1::TakeIn() {
     if (taken == 0 && received == 0) AddToView({});
     taken += received;
     const auto now = Now();
-    if (taken >= PollByteLimit || now - start >= PollTimeLimit) return taken;
+    if (taken >= PollByteLimit || now - start >= PollTimeLimit) {
+      LeftWaiting = received > 0;
+      return taken;
+    }
     if (received >= ReadBufferSize) {
       latestWhole = now;
       emptyLooks = 0;

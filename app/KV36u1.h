@@ -116,9 +116,12 @@ class TKV36f1 : public toolkit::TForm {
   // whole buffer waiting.
   bool InBurst = false;
   std::chrono::steady_clock::time_point LastWholeBuffer{};
-  // What the latest check took in; when the port last woke the window, and
-  // the rest that followed (ms), which grows while the device keeps sending.
+  // What the latest check took in, and whether it stopped at its bounds
+  // after a read that took bytes, so that more may be waiting.
   serial::DWORD TakenByCheck = 0;
+  bool LeftWaiting = false;
+  // When the port last woke the window, and the rest that followed (ms),
+  // which grows while the device keeps sending.
   std::chrono::steady_clock::time_point LastWake{};
   int WakeRest = 0;
   // The clock that bounds the time a poll may take.

@@ -218,6 +218,27 @@ TEST_F(PtyWindowTest, WhatArrivesShowsWithoutATick) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// A poll that stops at its bounds with bytes still waiting is followed by
+// the next at once, also while the port wakes the window: a port's wake-up
+// may come only for bytes that arrive after it is asked for.
+TEST_F(PtyWindowTest, APollThatLeavesBytesWaitingIsFollowedAtOnce) {
+  Create();
+  ASSERT_EQ(inspect->PortState(), PortOpenBothWays);
+  const std::string sent(9000, 'w');  // within what the pty holds unread
+  pty.writeMaster(sent);
+  RunEventsFor(0ms);  // nothing read yet: the watch's notice is only queued
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  std::size_t shown = ShownSinceBanner(*form).size();
+  while (shown < 4096 && std::chrono::steady_clock::now() < end) {
+    inspect->CheckForData();
+    shown = ShownSinceBanner(*form).size();
+  }
+  ASSERT_LT(shown, sent.size()) << "one poll took the whole burst";
+  EXPECT_EQ(form->Timer1->Interval(), 1);
+  while (ShownSinceBanner(*form).size() < sent.size() && std::chrono::steady_clock::now() < end) RunEventsFor(1ms);
+  EXPECT_EQ(ShownSinceBanner(*form).size(), sent.size());
+}
+
 // The first bytes after a quiet line wake the window at once; a device
 // that keeps sending a little at a time is read at a slowing pace, each
 // rest twice the last up to a little more than a tick; a quiet spell, or a

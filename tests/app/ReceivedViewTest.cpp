@@ -99,19 +99,19 @@ TEST_F(WindowTest, EveryByteReceivedIsInTheViewInOrder) {
   }
 }
 
-// A poll takes in everything that is waiting, up to 64 KiB: a 9600 baud
+// A poll takes in everything that is waiting, up to 4 KiB: a 9600 baud
 // line brings up to 288 bytes in a poll's 300 ms, and a device on a USB
 // port far more. A poll that found a whole buffer waiting is followed by the
 // next at once, so that a burst is taken in as fast as it comes.
-TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo64KiB) {
+TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo4KiB) {
   struct Case {
     size_t waiting;
     size_t taken;
     int nextInterval;
   };
   const Case cases[] = {
-      {0, 0, 300},          {255, 255, 300},          {256, 256, 1},   {288, 288, 1}, {600, 600, 1},
-      {65535, 65535, 1},    {65536, 65536, 1},        {65536 + 1000, 65536, 1},
+      {0, 0, 300},       {255, 255, 300},   {256, 256, 1},          {288, 288, 1},
+      {600, 600, 1},     {4095, 4095, 1},   {4096, 4096, 1},        {4096 + 1000, 4096, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waiting);
@@ -122,8 +122,8 @@ TEST_F(WindowTest, APollTakesInWhatIsWaitingUpTo64KiB) {
     for (size_t i = 0; i < c.waiting; ++i) sent += static_cast<char>('a' + i % 23);
     comm.Arrive(sent);
     inspect->CheckForData();
-    EXPECT_EQ(comm.Unread(), sent.substr(c.taken));
-    EXPECT_EQ(ShownSinceBanner(), sent.substr(0, c.taken));
+    EXPECT_EQ(ShownSinceBanner().size(), c.taken);
+    EXPECT_TRUE(ShownSinceBanner() + comm.Unread() == sent) << "every byte in order, the rest left waiting";
     EXPECT_EQ(ViewLines().size(), inspect->LineCount());
     EXPECT_EQ(form->Timer1->Interval(), c.nextInterval);
     form.reset();
@@ -147,7 +147,7 @@ TEST_F(WindowTest, WithinABurstAPollLooksAgainForTheDriversNextPiece) {
   };
   const Case cases[] = {
       {"the next piece within a moment", 600, 3, 600, 0, 10us, 1200},
-      {"pieces on several looks", 4096, 2, 4096, 4096, 10us, 3 * 4096},
+      {"pieces on several looks", 1000, 2, 1000, 1000, 10us, 3000},
       {"the next piece too late", 600, 4, 600, 0, 60us, 600},
       {"a few bytes end it", 600, 2, 10, 600, 10us, 610},
       {"a short first look ends it", 100, 2, 600, 0, 10us, 100},
@@ -172,31 +172,37 @@ TEST_F(WindowTest, WithinABurstAPollLooksAgainForTheDriversNextPiece) {
     };
     inspect->CheckForData();
     EXPECT_EQ(ShownSinceBanner().size(), c.taken);
-    EXPECT_EQ(ShownSinceBanner() + comm.Unread(), arrived) << "every byte in order, the rest left waiting";
+    EXPECT_TRUE(ShownSinceBanner() + comm.Unread() == arrived) << "every byte in order, the rest left waiting";
     form.reset();
   }
 }
 
-// However fast the bytes come, a poll stops after a few milliseconds of
-// work, so that the window answers its user; the rest waits for the next
-// poll, which comes at once.
+// However fast the bytes come, a poll stops after a quarter of a
+// millisecond of work, so that the window answers its user; the rest waits
+// for the next poll, which comes at once.
 TEST_F(WindowTest, APollStopsAfterItsTimeAndTheNextTakesTheRest) {
   Create();
   auto now = std::chrono::steady_clock::now();
-  inspect->SetClock([&now] { return now += 1ms; });  // each look costs 1 ms
+  inspect->SetClock([&now] { return now += 100us; });  // each look costs 0.1 ms
+  // The device keeps the driver handing on pieces of 300 bytes.
   std::string sent;
-  for (int i = 0; i < 60000; ++i) sent += static_cast<char>(i % 251);
-  comm.Arrive(sent);
+  comm.onRead = [&] {
+    if (sent.size() >= 30000) return;
+    std::string piece;
+    for (int i = 0; i < 300; ++i) piece += static_cast<char>((sent.size() + piece.size()) % 251);
+    sent += piece;
+    comm.Arrive(piece);
+  };
   comm.ClearCalls();
   inspect->CheckForData();
-  EXPECT_FALSE(comm.Unread().empty());
   const int reads = comm.CountOf("ReadFile");
   EXPECT_GE(reads, 2);
-  EXPECT_LE(reads, 6) << "a poll went on for more than about 5 ms";
+  EXPECT_LE(reads, 3) << "a poll went on for more than about 0.25 ms";
   EXPECT_EQ(form->Timer1->Interval(), 1);
+  for (int i = 0; i < 1000 && sent.size() < 30000; ++i) inspect->CheckForData();
   while (!comm.Unread().empty()) inspect->CheckForData();
-  EXPECT_EQ(ShownSinceBanner(), sent);
-  for (int i = 0; i < 30 && form->Timer1->Interval() == 1; ++i) inspect->CheckForData();
+  EXPECT_TRUE(ShownSinceBanner() == sent) << "every byte in order";
+  for (int i = 0; i < 300 && form->Timer1->Interval() == 1; ++i) inspect->CheckForData();
   EXPECT_EQ(form->Timer1->Interval(), 300) << "the usual period once the burst is over";
 }
 
@@ -265,7 +271,7 @@ TEST_F(WindowTest, ABurstThatFillsTheViewClearsItAtTheLimitMidPoll) {
     ASSERT_LE(inspect->LineCount(), 65000);
     ASSERT_EQ(form->meRecd->Lines().Count(), inspect->LineCount());
   }
-  EXPECT_GT(polls, 30) << "each poll takes at most 64 KiB";
+  EXPECT_GT(polls, 500) << "each poll takes at most 4 KiB";
   std::vector<std::string> lines = ViewLines();
   std::string shown;
   for (const std::string& line : lines) {
