@@ -88,7 +88,7 @@ TEST_F(PtyWin32WindowTest, WhatArrivesShowsWithoutATick) {
     Type(kEnquiry);
     const auto end = Clock::now() + 10s;
     while (ShownCount() < before.size() + piece.size() && Clock::now() < end) RunEventsFor(1ms);
-    EXPECT_EQ(ShownSinceBanner(*form), before + piece);
+    ExpectSame(ShownSinceBanner(*form), before + piece);
   }
   EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -104,10 +104,16 @@ TEST_F(PtyWin32WindowTest, ABurstWokenByItsDataArrivesWholeWithKeysTypedDuringIt
   const std::string keys = "abcdefghijklmnopqrst";
   std::size_t typed = 0;
   Type(kEnquiry);
-  const auto end = Clock::now() + 60s;
-  while (ShownCount() < burst.size() && Clock::now() < end) {
-    if (ShownCount() > 0 && typed < keys.size()) Type(keys[typed++]);
+  // Until it is all in, or nothing more has come for a long while.
+  std::size_t shown = 0;
+  auto lastNew = Clock::now();
+  while (shown < burst.size() && Clock::now() - lastNew < 10s) {
+    if (shown > 0 && typed < keys.size()) Type(keys[typed++]);
     DispatchOneMessage();
+    if (ShownCount() != shown) {
+      shown = ShownCount();
+      lastNew = Clock::now();
+    }
   }
   const std::size_t typedDuring = typed;
   while (typed < keys.size()) Type(keys[typed++]);
