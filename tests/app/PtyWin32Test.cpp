@@ -25,10 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kEnquiry = 0x05;
 
-// What the far end answers the ENQs with, in "pieces" mode, one each.
+// What the far end answers the ENQs with, one piece each, in the first case.
 const std::string kPieces[] = {"one;", "two;", std::string(3000, 'x')};
 
-// What it answers with in "letters burst" mode.
+// What it answers the ENQ with in the burst's case.
 std::string LettersBurst() {
   std::string burst;
   for (int i = 0; i < 300'000; ++i) burst += static_cast<char>('A' + i % 26);
@@ -79,8 +79,8 @@ class PtyWin32WindowTest : public ::testing::Test {
   std::unique_ptr<TKV36f1Inspector> inspect;
 };
 
-// Far end: pieces. With no tick at all, what the device sends shows as it
-// arrives.
+// Far end: answers each ENQ with the next of kPieces. With no tick at all,
+// what the device sends shows as it arrives.
 TEST_F(PtyWin32WindowTest, WhatArrivesShowsWithoutATick) {
   for (const std::string& piece : kPieces) {
     SCOPED_TRACE(piece.substr(0, 8));
@@ -93,12 +93,13 @@ TEST_F(PtyWin32WindowTest, WhatArrivesShowsWithoutATick) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
-// Far end: letters burst, then collect, expecting ENQ and the keys. A burst
-// woken by its own data, with no tick: every byte in order, and the keys
-// typed while it comes in reach the device. The test is the message loop
-// here, one message a turn, as the program's own loop is, and types a key
-// at each turn between the burst's first wake-up and its last; one check
-// takes in at most 64 KiB, so 300 000 bytes take at least five wake-ups.
+// Far end: answers the ENQ with LettersBurst(), and expects the keys after
+// it. A burst woken by its own data, with no tick: every byte in order, and
+// the keys typed while it comes in reach the device. The test is the
+// message loop here, one message a turn as the program's own loop
+// (TApplication::Run) is, and types a key at each turn between the burst's
+// first wake-up and its last; one check takes in at most 64 KiB, so
+// 300 000 bytes take at least five wake-ups.
 TEST_F(PtyWin32WindowTest, ABurstWokenByItsDataArrivesWholeWithKeysTypedDuringIt) {
   const std::string burst = LettersBurst();
   const std::string keys = "abcdefghijklmnopqrst";
