@@ -3,7 +3,8 @@
 // on its own, with the far end that serial_on_pty.py gives it by name:
 //   silent     the far end sends nothing (and checks the line's settings)
 //   collect    the far end keeps what arrives and compares it afterwards
-//   answer     on ENQ (0x05) the far end sends the 256 byte values once
+//   answer     on ENQ (0x05) the far end sends what the table gives once:
+//              the 256 byte values, or a burst of 300 000 bytes
 //   no port    COM1 leads to a directory: there is no port to open
 #include <gtest/gtest.h>
 
@@ -253,7 +254,7 @@ TEST_F(Win32PortTest, WhatArrivesWakesTheWatchWithoutATimer) {
   EXPECT_FALSE(watch.Watching());
 }
 
-// Far end: burst, 300 000 bytes once ENQ has come, then collect. Woken by
+// Far end: answer with the burst, then collect. Woken by
 // its own data, every byte is read in order, and the keys written between
 // wake-ups reach the far end.
 TEST_F(Win32PortTest, ABurstWokenByItsDataArrivesWholeWithKeysWrittenDuringIt) {
