@@ -98,8 +98,8 @@ TEST_F(PtyWin32WindowTest, WhatArrivesShowsWithoutATick) {
 // the keys typed while it comes in reach the device. The test is the
 // message loop here, one message a turn as the program's own loop
 // (TApplication::Run) is, and types a key at each turn between the burst's
-// first wake-up and its last; one check takes in at most 64 KiB, so
-// 300 000 bytes take at least five wake-ups.
+// first wake-up and its last; one check takes in at most 4 KiB, so
+// 300 000 bytes take dozens of wake-ups.
 TEST_F(PtyWin32WindowTest, ABurstWokenByItsDataArrivesWholeWithKeysTypedDuringIt) {
   const std::string burst = LettersBurst();
   const std::string keys = "abcdefghijklmnopqrst";
