@@ -1,11 +1,15 @@
 """kv36.exe under Wine: the window as it opens, what the far end sends in
 the received view, and what becomes of a typed key."""
 
+import os
+import threading
+import time
+
 import wine_session
 # unittest looks for the module fixtures here: they give the file its display.
 from wine_session import WineEndToEndTest, setUpModule, tearDownModule  # noqa: F401
 from received_view import received_bytes
-from waiting import hold_for, wait_for_value
+from waiting import hold_for, wait_for_value, wait_until
 import x_input
 
 BANNER = "https://kv36.example/"
@@ -32,6 +36,8 @@ RECEIVED_VIEW_PLACE = (200, 32, 409, 177)
 ALL_BYTES = bytes(range(0x20, 0x100)) + bytes(range(0x20))
 
 ARRIVAL_SECONDS = 30
+# How long the far end floods the line at most, while keys are typed.
+FLOOD_SECONDS = 20
 # Long enough for several 300 ms polls: a box that stacked on another, or a
 # poll that read a closed port, would be seen.
 WATCH_SECONDS = 1.0
@@ -99,6 +105,41 @@ class WindowUnderWine(WineEndToEndTest):
         self.assertEqual(window.caption, wine_session.CAPTION)
         hold_for(WATCH_SECONDS, lambda: self.assertEqual(kv36.message_boxes(), []))
         kv36.assert_running()
+
+    def test_keys_typed_while_the_device_floods_the_line_reach_it_during_the_flood(self):
+        # The far end sends as fast as the line takes it, from a thread of
+        # its own, until the keys have come back or FLOOD_SECONDS pass: a
+        # key the window held back until the flood ended would come after.
+        pty = self.open_pty()
+        kv36 = self.start_kv36(pty.path)
+        kv36.focus_for_typing()
+        stop = threading.Event()
+        text = b"The quick brown fox jumps over the lazy dog 0123456789\r\n" * 64
+        written = [0]
+
+        def flood():
+            deadline = time.monotonic() + FLOOD_SECONDS
+            while not stop.is_set() and time.monotonic() < deadline:
+                try:
+                    written[0] += os.write(pty.master, text)
+                except BlockingIOError:
+                    time.sleep(0.0005)
+
+        flooding = threading.Thread(target=flood, daemon=True)
+        flooding.start()
+        self.addCleanup(flooding.join)
+        self.addCleanup(stop.set)
+        # More than the pty holds: the window is reading the flood.
+        wait_until(lambda: written[0] > 200_000, ARRIVAL_SECONDS, "the window to take in the flood")
+        x_input.type_text("keys")
+        got = pty.wait_for_received(b"keys", FLOOD_SECONDS)
+        still_flooding = flooding.is_alive()
+        stop.set()
+        self.assertEqual(got, b"keys")
+        self.assertTrue(still_flooding, "the keys came only once the flood was over")
+        self.assertEqual(kv36.message_boxes(), [])
+        kv36.assert_running()
+
 
 if __name__ == "__main__":
     wine_session.main()

@@ -16,6 +16,10 @@ namespace {
 
 constexpr UINT kDataArrived = WM_APP + 36;
 constexpr UINT_PTR kRestTimer = 1;
+constexpr UINT_PTR kAfterInputTimer = 2;
+// While the device keeps sending, the window is repainted at most this
+// often by the wake-ups themselves.
+constexpr DWORD kFrameMs = 16;
 // The looks that stand in for a wait that fails: every 10 ms for a second
 // after each wake-up, then every 50 ms while the line stays idle.
 constexpr DWORD kFallbackLookMs = 10;
@@ -53,11 +57,13 @@ struct PortWatchImpl {
   bool resting = false;
   bool wakeWhileResting = false;  // a wake-up came during the rest
   bool threadWaits = false;       // the thread waits for `again`
+  DWORD lastFrame = 0;            // when a wake-up last repainted (GetTickCount)
 
   static DWORD WINAPI Wait(void* argument);
   bool Looked();
   void Arrived();
   void RestOver();
+  void ReadyAfterTheUser();
   void Ready();
 };
 
@@ -72,6 +78,11 @@ LRESULT CALLBACK WatchWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   if (impl != nullptr && message == WM_TIMER && wParam == kRestTimer) {
     KillTimer(window, kRestTimer);
     impl->RestOver();
+    return 0;
+  }
+  if (impl != nullptr && message == WM_TIMER && wParam == kAfterInputTimer) {
+    KillTimer(window, kAfterInputTimer);
+    if (impl->thread != nullptr && impl->threadWaits && !impl->resting) impl->Ready();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -142,7 +153,34 @@ void PortWatchImpl::Arrived() {
   }
   if (owner->OnData) owner->OnData(owner);
   // OnData may have stopped the watch, or asked for a rest.
-  if (thread != nullptr && !resting) Ready();
+  if (thread != nullptr && !resting) ReadyAfterTheUser();
+}
+
+namespace {
+
+BOOL CALLBACK RepaintNow(HWND window, LPARAM) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return TRUE;
+}
+
+}  // namespace
+
+// A posted message is taken before the keys and clicks waiting, and before
+// any repaint: while the device keeps sending, the next wake-up is posted
+// as soon as the thread is let go, and the user would wait for the device
+// to stop. So with input waiting, the next wake-up comes only after a
+// timer's tick, which comes after the input; and what the wake-ups changed
+// is repainted here, at once after a quiet spell and then a frame at a time.
+void PortWatchImpl::ReadyAfterTheUser() {
+  if (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && SetTimer(window, kAfterInputTimer, USER_TIMER_MINIMUM, nullptr)) {
+    return;
+  }
+  const DWORD now = GetTickCount();
+  if (HIWORD(GetQueueStatus(QS_PAINT)) != 0 && now - lastFrame >= kFrameMs) {
+    lastFrame = now;
+    EnumThreadWindows(GetCurrentThreadId(), RepaintNow, 0);
+  }
+  Ready();
 }
 
 void PortWatchImpl::RestOver() {
@@ -202,7 +240,10 @@ void TPortWatch::Watch(std::intptr_t waitable) {
 
 void TPortWatch::Stop() {
   PortWatchImpl& w = *impl_;
-  if (w.window != nullptr) KillTimer(w.window, kRestTimer);
+  if (w.window != nullptr) {
+    KillTimer(w.window, kRestTimer);
+    KillTimer(w.window, kAfterInputTimer);
+  }
   w.resting = false;
   w.wakeWhileResting = false;
   w.threadWaits = false;
