@@ -521,12 +521,12 @@ class Session:
         report("rss_after_feed_kib", rss_kib(self.pid))
 
     def burst(self, total, report):
-        """Writes total bytes of text as fast as the line takes them, the
-        window read from the X server meanwhile, again and again, on a
-        thread of its own. The read-out ends when the last write returns;
-        the view is stable at the last read that differed from the one
-        before, once nothing has changed for STILL seconds (what changes by
-        itself, a blinking cursor, left out)."""
+        """Writes total bytes of numbered lines of text as fast as the line
+        takes them, the window read from the X server meanwhile, again and
+        again, on a thread of its own. The read-out ends when the last
+        write returns; the view is stable at the last read that differed
+        from the one before, once nothing has changed for `still` seconds
+        (what changes by itself, a blinking cursor, left out)."""
         still, limit = 2.0, 60.0
         screen = Screen(self.window)
         restless = None
@@ -534,7 +534,10 @@ class Session:
         for _ in range(30):
             time.sleep(0.05)
             restless = screen.changed(first, screen.read(screen.whole)) or restless
-        data = memoryview((TEXT * (total // len(TEXT) + 1))[:total])
+        # Numbered lines, so that each screenful differs from the last one
+        # even where a view no longer scrolls (a full scroll-back).
+        lines = (b"%06d %s" % (number, TEXT) for number in range(total // len(TEXT) + 1))
+        data = memoryview(b"".join(lines)[:total])
         changes = []
         done = threading.Event()
 
