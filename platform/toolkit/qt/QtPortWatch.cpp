@@ -1,9 +1,28 @@
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
 #include "toolkit/TPortWatch.h"
 
 namespace toolkit {
+
+namespace {
+
+// What a wake-up changed goes on screen before it returns, not a turn or
+// two of the event loop later: the views' changes queued meanwhile are
+// taken in, and the windows' pending repaints done, now. That is the same
+// work, once, that the loop would do next, so a burst paints no more often;
+// but a byte the device echoes shows without waiting behind whatever else
+// the loop has to dispatch first.
+void ShowWhatTheWakeChanged() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+  }
+}
+
+}  // namespace
 
 struct PortWatchImpl {
   std::intptr_t watched = -1;
@@ -33,6 +52,8 @@ void TPortWatch::Watch(std::intptr_t waitable) {
   QObject::connect(impl_->notifier, &QSocketNotifier::activated, [this] {
     ++impl_->running;
     if (OnData) OnData(this);
+    // Still counted as running: what it dispatches may stop the watch.
+    ShowWhatTheWakeChanged();
     --impl_->running;
   });
 }
