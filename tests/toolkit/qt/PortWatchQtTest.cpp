@@ -45,7 +45,9 @@ TEST(PortWatchQt, WhatAWakeUpAddsIsPaintedBeforeTheLoopGoesOn) {
   ASSERT_NE(view, nullptr);
   memo.Lines().Clear();
   memo.Lines().Add("");
-  QTest::qWait(30);
+  // A quiet spell, longer than the view's frame: the byte is the first
+  // news after it.
+  QTest::qWait(100);
 
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
