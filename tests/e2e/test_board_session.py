@@ -64,8 +64,21 @@ class BoardSession(EndToEndTest):
 
     def test_a_long_answer_is_its_summary_and_its_last_line(self):
         self.start()
-        # The help text holds 24 lines, 4 of them blank.
-        self.assertEqual(self.said_after("help()"), ["20 lines received, last: >>>"])
+        x_input.type_text("help()")
+        x_input.press_key("Return")
+        # The help text holds 24 lines, 4 of them blank. At 9600 baud it
+        # takes about as long to come as the announcer waits for a text
+        # that keeps coming (1.5 s): it is summed up once, or in two parts,
+        # the last with the prompt; never read out.
+        self.events.wait_for(lambda e: e.type == SHOWING and e.role == "notification" and e.name.endswith(">>>"),
+                             ARRIVAL_SECONDS, "the help text's summary with the prompt")
+        self.events.pump(QUIET_SECONDS)
+        said = announcements(self.events.take())
+        summaries = [re.fullmatch(r"(\d+) lines received, last: (.*)", text) for text in said]
+        self.assertTrue(said and all(summaries), said)
+        self.assertIn(len(said), (1, 2), said)
+        self.assertEqual(sum(int(summary.group(1)) for summary in summaries), 20, said)
+        self.assertEqual(summaries[-1].group(2), ">>>", said)
 
     def test_f6_and_up_read_back_whole_lines_of_the_board(self):
         self.start()
