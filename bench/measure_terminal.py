@@ -12,7 +12,7 @@ path), waits for its window and its port, and then measures:
   - key to its echo on screen: the same key event, the far end writing the
     byte back as soon as it reads it, as a device that echoes does, timed
     until the received view's pixels change (the view's last line read
-    from the X server again 1 ms after each read);
+    from the X server again 0.1 ms after each read);
   - CPU (utime + stime from /proc/PID/stat) over a spell of idling with the
     port open, and over a spell of a steady 960 bytes a second from the far
     end, the rate of a 9600 baud 8N1 line;
@@ -45,6 +45,8 @@ import time
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 LINE_RATE = 960  # bytes a second at 9600 baud, 10 bits to a byte
+# Seconds between the reads of the view that look for a key's echo.
+ECHO_LOOK_STEP = 0.0001
 TEXT = b"The quick brown fox jumps over the lazy dog 0123456789\r\n"
 
 
@@ -365,11 +367,14 @@ class Session:
     def echoes(self, count, report):
         """Times count keys from the X event to their echo on screen: the
         far end writes each byte back as soon as it reads it, and the
-        received view's last line is read again 1 ms after each read until
-        it changes. Keys come 20 to 80 ms after the last echo showed, at
-        random. A figure is the time to the end of the first read that
-        showed the echo, so it is late by up to that millisecond and a
-        read."""
+        received view's last line is read again 0.1 ms after each read
+        until it changes. Keys come 20 to 80 ms after the last echo showed,
+        at random. A figure is the time to the end of the first read that
+        showed the echo, so it is late by up to that tenth of a millisecond
+        and a read. (Reads 1 ms apart, as earlier runs made them, put the
+        echo of a program that shows it within a millisecond of the wire
+        at the second read after it, about 1.2 ms after the wire, whatever
+        the program did.)"""
         keyboard = Keyboard()
         self.focus()
         self.line.read_waiting()
@@ -394,7 +399,7 @@ class Session:
                 ended = time.perf_counter()
                 if ended - began > 2:
                     raise Failure(f"a key's echo did not show in {line} within 2 s")
-                time.sleep(max(0.0, 0.001 - (time.perf_counter() - ended)))
+                time.sleep(max(0.0, ECHO_LOOK_STEP - (time.perf_counter() - ended)))
             delays.append(time.perf_counter() - began)
         delays.sort()
         report("echoes", count)
