@@ -68,10 +68,7 @@ constexpr std::chrono::milliseconds BurstPause{20};
 // costs the machine more than the user gains; the longest rest outlasts a
 // tick, which then reads the line as it did before the port woke the
 // window. A wake-up that takes a whole buffer or more is part of a burst,
-// and the next comes without a rest; so does one whose bytes end a line:
-// what comes after a line's end (the rest of an answer, or the prompt) is
-// read as it comes, so that a screen reader hears a pause after a line
-// only where the device paused, and an answer with its prompt as one.
+// and the next comes without a rest.
 constexpr std::chrono::milliseconds QuietGap{15};
 constexpr int FirstRest = 4;     // ms
 constexpr int LongestRest = 320;  // ms, a little more than a tick's period
@@ -298,15 +295,10 @@ void TKV36f1::WriteToPort(const std::string& text) {
 
 // While a device keeps sending a little at a time, the port's wake-ups
 // have slowed to the ticks' pace: the ticks alone read it then, until the
-// line goes quiet, or a tick's bytes end a line.
+// line goes quiet.
 void TKV36f1::Timer1Timer(TObject* /*Sender*/) {
   CheckForData();
-  if (WakeRest != LongestRest || TakenByCheck == 0) return;
-  if (CheckEndedALine()) {
-    WakeRest = 0;
-  } else {
-    PortWatch.Rest(LongestRest);
-  }
+  if (WakeRest == LongestRest && TakenByCheck > 0) PortWatch.Rest(LongestRest);
 }
 
 void TKV36f1::buSeeIfTheresDataClick(TObject* /*Sender*/) { CheckForData(); }
@@ -360,15 +352,13 @@ void TKV36f1::PortDataArrived() {
   const bool steady = now - LastWake < QuietGap + std::chrono::milliseconds(WakeRest);
   LastWake = now;
   CheckForData();
-  if (TakenByCheck >= ReadBufferSize || !steady || CheckEndedALine()) {
+  if (TakenByCheck >= ReadBufferSize || !steady) {
     WakeRest = 0;
   } else {
     WakeRest = std::clamp(2 * WakeRest, FirstRest, LongestRest);
     PortWatch.Rest(WakeRest);
   }
 }
-
-bool TKV36f1::CheckEndedALine() const { return TakenByCheck > 0 && (LastByte == '\r' || LastByte == '\n'); }
 
 void TKV36f1::SetPollInterval(int milliseconds) {
   if (Timer1->Interval() != milliseconds) Timer1->SetInterval(milliseconds);
@@ -423,7 +413,6 @@ bool TKV36f1::ReadIntoView(DWORD wanted, DWORD* received) {
     return false;
   }
   *received = std::min(*received, wanted);
-  if (*received > 0) LastByte = buffer[*received - 1];
   for (DWORD at = 0; at < *received; at += ReadBufferSize) {
     AddToView(std::string(buffer + at, std::min(ReadBufferSize, *received - at)));
   }

@@ -85,8 +85,6 @@ class TKV36f1 : public toolkit::TForm {
   // The poll and the received view.
   void CheckForData();
   void PortDataArrived();
-  // Whether the latest check's bytes ended with a line's end.
-  bool CheckEndedALine() const;
   void SetPollInterval(int milliseconds);
   serial::DWORD TakeIn();
   bool ReadIntoView(serial::DWORD wanted, serial::DWORD* received);
@@ -122,8 +120,6 @@ class TKV36f1 : public toolkit::TForm {
   // after a read that took bytes, so that more may be waiting.
   serial::DWORD TakenByCheck = 0;
   bool LeftWaiting = false;
-  // The last byte read from the port.
-  char LastByte = 0;
   // When the port last woke the window, and the rest that followed (ms),
   // which grows while the device keeps sending.
   std::chrono::steady_clock::time_point LastWake{};

@@ -241,23 +241,18 @@ TEST_F(PtyWindowTest, APollThatLeavesBytesWaitingIsFollowedAtOnce) {
 
 // The first bytes after a quiet line wake the window at once; a device
 // that keeps sending a little at a time is read at a slowing pace, each
-// rest twice the last up to a little more than a tick; a quiet spell, a
-// wake-up that takes a whole buffer, or a wake-up or a tick whose bytes end
-// a line, brings back the wake-up at once.
+// rest twice the last up to a little more than a tick; a quiet spell, or a
+// wake-up that takes a whole buffer, brings back the wake-up at once.
 TEST_F(PtyWindowTest, ASteadyTrickleIsReadAtASlowingPaceAndAQuietLineAtOnce) {
   struct Step {
     std::chrono::milliseconds later;  // since the previous wake-up
     std::size_t bytes;
     int rest;  // ms, chosen by the wake-up
-    const char* end = "";  // the bytes' last ones
-    bool byTick = false;   // read by a tick of the poll's timer, not a wake-up
   };
   const Step steps[] = {
       {1000ms, 1, 0},  {5ms, 8, 4},     {10ms, 8, 8},     {20ms, 8, 16},  {30ms, 8, 32},  {40ms, 8, 64},
-      {70ms, 8, 128},  {130ms, 8, 256}, {260ms, 8, 320},  {330ms, 8, 320}, {100ms, 8, 320, "", true},
-      {100ms, 8, 0, "\r\n", true},     {700ms, 1, 0},    {5ms, 8, 4},
-      {5ms, 300, 0},   {5ms, 8, 4},     {5ms, 8, 8},      {10ms, 8, 0, "\r\n"}, {5ms, 8, 4},
-      {5ms, 8, 8},     {10ms, 8, 0, "\n"}, {5ms, 8, 4, "\n!"},
+      {70ms, 8, 128},  {130ms, 8, 256}, {260ms, 8, 320},  {330ms, 8, 320}, {700ms, 1, 0}, {5ms, 8, 4},
+      {5ms, 300, 0},   {5ms, 8, 4},
   };
   Create();
   ASSERT_EQ(inspect->PortState(), PortOpenBothWays);
@@ -267,17 +262,11 @@ TEST_F(PtyWindowTest, ASteadyTrickleIsReadAtASlowingPaceAndAQuietLineAtOnce) {
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     now += steps[i].later;
-    const std::string piece = std::string(steps[i].bytes, static_cast<char>('a' + i)) + steps[i].end;
+    const std::string piece(steps[i].bytes, static_cast<char>('a' + i));
     sent += piece;
     pty.writeMaster(piece);
     const auto end = std::chrono::steady_clock::now() + 2s;
-    while (ShownSinceBanner(*form) != sent && std::chrono::steady_clock::now() < end) {
-      if (steps[i].byTick) {
-        form->Timer1Timer(nullptr);
-      } else {
-        RunEventsFor(1ms);
-      }
-    }
+    while (ShownSinceBanner(*form) != sent && std::chrono::steady_clock::now() < end) RunEventsFor(1ms);
     ASSERT_EQ(ShownSinceBanner(*form), sent);
     EXPECT_EQ(inspect->WakeRest(), steps[i].rest);
   }
