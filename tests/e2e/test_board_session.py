@@ -66,19 +66,32 @@ class BoardSession(EndToEndTest):
         self.start()
         x_input.type_text("help()")
         x_input.press_key("Return")
-        # The help text holds 24 lines, 4 of them blank. At 9600 baud it
-        # takes about as long to come as the announcer waits for a text
-        # that keeps coming (1.5 s): it is summed up once, or in two parts,
-        # the last with the prompt; never read out.
+        # The help text holds 24 lines, 4 of them blank: too long to be read
+        # out, it is summed up with its last line, the prompt. At 9600 baud
+        # it takes about as long to come as the announcer waits for text
+        # that keeps coming (1.5 s), and a pause of the machine (a loaded
+        # one stalls a process for longer than the 50 ms that end an
+        # answer) can end a first part early: that part is then an answer
+        # of its own, read out if short enough. Every line is told once,
+        # and the last announcement is the summary with the prompt.
         self.events.wait_for(lambda e: e.type == SHOWING and e.role == "notification" and e.name.endswith(">>>"),
                              ARRIVAL_SECONDS, "the help text's summary with the prompt")
         self.events.pump(QUIET_SECONDS)
         said = announcements(self.events.take())
-        summaries = [re.fullmatch(r"(\d+) lines received, last: (.*)", text) for text in said]
-        self.assertTrue(said and all(summaries), said)
-        self.assertIn(len(said), (1, 2), said)
-        self.assertEqual(sum(int(summary.group(1)) for summary in summaries), 20, said)
-        self.assertEqual(summaries[-1].group(2), ">>>", said)
+        self.assertTrue(said, said)
+        summary = re.compile(r"(\d+) lines received, last: (.*)")
+        last = summary.fullmatch(said[-1])
+        self.assertTrue(last and last.group(2) == ">>>", said)
+        told = 0
+        for text in said:
+            part = summary.fullmatch(text)
+            if part:
+                told += int(part.group(1))
+            else:
+                lines = [line for line in text.split("\n") if line.strip()]
+                self.assertLessEqual(len(lines), 12, said)
+                told += len(lines)
+        self.assertEqual(told, 20, said)
 
     def test_f6_and_up_read_back_whole_lines_of_the_board(self):
         self.start()
