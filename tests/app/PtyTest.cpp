@@ -226,7 +226,6 @@ TEST_F(PtyWindowTest, APollThatLeavesBytesWaitingIsFollowedAtOnce) {
   ASSERT_EQ(inspect->PortState(), PortOpenBothWays);
   const std::string sent(9000, 'w');  // within what the pty holds unread
   pty.writeMaster(sent);
-  RunEventsFor(0ms);  // nothing read yet: the watch's notice is only queued
   const auto end = std::chrono::steady_clock::now() + 2s;
   std::size_t shown = ShownSinceBanner(*form).size();
   while (shown < 4096 && std::chrono::steady_clock::now() < end) {

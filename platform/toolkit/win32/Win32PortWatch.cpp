@@ -172,11 +172,10 @@ BOOL CALLBACK RepaintNow(HWND window, LPARAM) {
 // timer's tick, which comes after the input; and what the wake-ups changed
 // is repainted here, at once after a quiet spell and then a frame at a time.
 void PortWatchImpl::ReadyAfterTheUser() {
-  if (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && SetTimer(window, kAfterInputTimer, USER_TIMER_MINIMUM, nullptr)) {
-    return;
-  }
+  const DWORD waiting = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT));
+  if ((waiting & QS_INPUT) != 0 && SetTimer(window, kAfterInputTimer, USER_TIMER_MINIMUM, nullptr)) return;
   const DWORD now = GetTickCount();
-  if (HIWORD(GetQueueStatus(QS_PAINT)) != 0 && now - lastFrame >= kFrameMs) {
+  if ((waiting & QS_PAINT) != 0 && now - lastFrame >= kFrameMs) {
     lastFrame = now;
     EnumThreadWindows(GetCurrentThreadId(), RepaintNow, 0);
   }
